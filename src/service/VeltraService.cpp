@@ -1,0 +1,187 @@
+#include "service/VeltraService.h"
+
+#include "service/Config.h"
+#include "service/FormEncoding.h"
+#include "service/NoCookieJar.h"
+#include "service/Preferences.h"
+#include "service/ReplyReading.h"
+#include "service/ServiceLog.h"
+#include "service/TransportError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QVariant>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+#include <utility>
+
+namespace veltrane {
+
+namespace {
+
+struct LaterDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Qt turns an HTTP status of 4xx or 5xx into an error code of the content (2xx) or server
+// (4xx) ranges; those replies are still HTTP replies to read. Everything else that carries an
+// error never completed an exchange and reaches the caller as a transport error.
+bool isTransportFailure(const QNetworkReply &reply)
+{
+    const int code = reply.error();
+    if (code == QNetworkReply::NoError)
+        return false;
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return true;
+    return !((code >= 201 && code <= 299) || (code >= 401 && code <= 499));
+}
+
+std::optional<qint64> storedInteger(const char *key)
+{
+    const QVariant value = Preferences::store().value(QLatin1String(key));
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> storedString(const char *key)
+{
+    const QVariant value = Preferences::store().value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+VeltraService &VeltraService::shared()
+{
+    static auto *service =
+        new VeltraService(Config::baseURL(), Config::crossrefAPIOrigin(), Config::doiResolverOrigin());
+    return *service;
+}
+
+VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent)
+    : QObject(parent),
+      m_base(std::move(base)),
+      m_crossrefOrigin(std::move(crossrefOrigin)),
+      m_resolverOrigin(std::move(resolverOrigin)),
+      m_session(new QNetworkAccessManager(this))
+{
+    m_session->setCookieJar(new NoCookieJar(m_session));
+    // Restoring the token writes nothing back to the store.
+    const auto token = storedString(Preferences::SessionToken);
+    if (token && !token->isEmpty())
+        m_sessionToken = token;
+}
+
+VeltraService::~VeltraService() = default;
+
+void VeltraService::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    m_transferTimeout = timeout;
+}
+
+bool VeltraService::isLoggedIn()
+{
+    const auto token = storedString(Preferences::SessionToken);
+    return token && !token->isEmpty();
+}
+
+std::optional<QString> VeltraService::cachedUserName() { return storedString(Preferences::UserName); }
+std::optional<qint64> VeltraService::cachedNbReferences() { return storedInteger(Preferences::NbReferences); }
+std::optional<qint64> VeltraService::cachedNbDovadagraphies() { return storedInteger(Preferences::NbDovadagraphies); }
+
+QNetworkRequest VeltraService::serviceRequest(const QString &script) const
+{
+    QNetworkRequest request(QUrl(m_base.toString() + u'/' + script));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(int(m_transferTimeout.count()));
+    // Neither send nor keep cookies, whatever jar the manager holds.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+QByteArray VeltraService::withSessionParameter(QByteArray body) const
+{
+    if (!m_sessionToken)
+        return body;
+    FormBody session;
+    session.text("_vtSC", *m_sessionToken);
+    if (!body.isEmpty())
+        body.append('&');
+    return body.append(session.bytes());
+}
+
+QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body)
+{
+    qCDebug(lcService) << "POST" << script;
+    co_return co_await finish(m_session->post(serviceRequest(script), body));
+}
+
+QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *started)
+{
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(started);
+    co_await reply.get();
+    if (isTransportFailure(*reply)) {
+        qCDebug(lcService) << "transport error" << reply->error();
+        throw TransportError::fromReply(*reply);
+    }
+    HttpOutcome outcome;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    outcome.isHttp = status.isValid();
+    outcome.status = status.toInt();
+    outcome.body = reply->readAll();
+    qCDebug(lcService) << "reply" << outcome.status << outcome.body.size() << "bytes";
+    co_return outcome;
+}
+
+void VeltraService::setSessionToken(std::optional<QString> token)
+{
+    m_sessionToken = std::move(token);
+    QSettings &store = Preferences::store();
+    if (m_sessionToken)
+        store.setValue(QLatin1String(Preferences::SessionToken), *m_sessionToken);
+    else
+        store.remove(QLatin1String(Preferences::SessionToken));
+    store.sync();
+}
+
+void VeltraService::setUserName(const QString &name)
+{
+    m_userName = name;
+    Preferences::store().setValue(QLatin1String(Preferences::UserName), name);
+    Preferences::store().sync();
+}
+
+void VeltraService::dropSession()
+{
+    setSessionToken(std::nullopt);
+    m_userName.reset();
+    QSettings &store = Preferences::store();
+    for (const char *key : {Preferences::UserName, Preferences::SessionToken, Preferences::NbReferences,
+                            Preferences::NbDovadagraphies})
+        store.remove(QLatin1String(key));
+    store.sync();
+}
+
+void VeltraService::storeCounts(const QJsonObject &reply)
+{
+    QSettings &store = Preferences::store();
+    if (const auto count = reply::integer(reply, QStringLiteral("nbReferences")))
+        store.setValue(QLatin1String(Preferences::NbReferences), *count);
+    if (const auto count = reply::integer(reply, QStringLiteral("nbDovadagraphies")))
+        store.setValue(QLatin1String(Preferences::NbDovadagraphies), *count);
+    store.sync();
+}
+
+} // namespace veltrane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "service/DovadagraphyLineResult.h"
+#include "service/ImportResult.h"
+#include "service/VeltraDovadagraphy.h"
+#include "service/VeltraGroup.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace veltrane {
+
+// The one object that talks to the dovadagraphy service and to Crossref. It lives on the main
+// thread; its operations are coroutines on the main event loop, so its fields are only touched
+// there, and while one operation waits for a reply others run. Operations that can fail throw
+// VeltraError or TransportError.
+class VeltraService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The shared instance, made on first use from Config (environment overrides included).
+    static VeltraService &shared();
+
+    VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent = nullptr);
+    ~VeltraService() override;
+
+    // 60 seconds unless changed; applies to every request made afterwards.
+    void setTransferTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+
+    QUrl base() const { return m_base; }
+
+    // Read-outs of the preferences store; they never touch an instance.
+    static bool isLoggedIn();
+    static std::optional<QString> cachedUserName();
+    static std::optional<qint64> cachedNbReferences();
+    static std::optional<qint64> cachedNbDovadagraphies();
+
+    // When verifySession last received a session-information reply.
+    std::optional<QDateTime> lastVerifiedAt() const { return m_lastVerifiedAt; }
+    // Display name from the last reply that gave one (memory only).
+    std::optional<QString> userName() const { return m_userName; }
+    bool holdsSessionToken() const { return m_sessionToken.has_value(); }
+
+    // Session.
+    QCoro::Task<> login(QString email, QString password);
+    QCoro::Task<> verifySession();
+    QCoro::Task<> fetchUserName();
+    QCoro::Task<> logout();
+
+    // Groups and dovadagraphies of the account, in server order.
+    QCoro::Task<QList<VeltraGroup>> fetchGroups();
+    QCoro::Task<QList<VeltraDovadagraphy>> fetchDovadagraphies();
+
+    // References. checkDuplicate gives the idRef of the reference already holding the DOI.
+    QCoro::Task<std::optional<qint64>> checkDuplicate(QString doi);
+    // cslJson is sent exactly as given: the compact JSON text of one CSL-JSON object.
+    QCoro::Task<ImportResult> importReference(QString cslJson, QList<QString> groupIds);
+    QCoro::Task<ImportResult> importReference(QJsonObject csl, QList<QString> groupIds);
+    QCoro::Task<DovadagraphyLineResult> addToDovadagraphy(qint64 idRef, QString dovadaId);
+    QCoro::Task<bool> updateNote(qint64 idRef, QString note);
+
+    // CSL-JSON text of a DOI's record, from Crossref or else from the DOI resolver.
+    QCoro::Task<QString> fetchCSL(QString doi);
+
+private:
+    struct HttpOutcome
+    {
+        bool isHttp = false;
+        int status = 0;
+        QByteArray body;
+    };
+
+    QCoro::Task<> performLogin(QString email, QString password);
+    QCoro::Task<std::optional<QJsonObject>> postInfoLogin(QString token);
+    QCoro::Task<> addToGroup(qint64 idRef, QString groupId);
+
+    // Sends one form-encoded POST through the private manager; throws TransportError.
+    QCoro::Task<HttpOutcome> postForm(QString script, QByteArray body);
+    // Awaits a started reply and reads it; throws TransportError.
+    static QCoro::Task<HttpOutcome> finish(QNetworkReply *reply);
+    QNetworkRequest serviceRequest(const QString &script) const;
+    QByteArray withSessionParameter(QByteArray body) const;
+
+    void setSessionToken(std::optional<QString> token);
+    void setUserName(const QString &name);
+    void dropSession();
+    void storeCounts(const QJsonObject &reply);
+    bool applyInfoReply(const QJsonObject &reply);
+
+    QUrl m_base;
+    QUrl m_crossrefOrigin;
+    QUrl m_resolverOrigin;
+    QNetworkAccessManager *m_session = nullptr;
+    std::chrono::milliseconds m_transferTimeout{60000};
+    std::optional<QDateTime> m_lastVerifiedAt;
+    std::optional<QString> m_sessionToken;
+    std::optional<QString> m_userName;
+};
+
+} // namespace veltrane

@@ -1,0 +1,74 @@
+// CSL-JSON metadata of a DOI, from Crossref or else from the DOI resolver.
+#include "service/VeltraService.h"
+
+#include "service/ServiceLog.h"
+#include "service/SharedNetwork.h"
+#include "service/TransportError.h"
+#include "service/VeltraError.h"
+
+#include <QNetworkAccessManager>
+#include <QStringDecoder>
+
+namespace veltrane {
+
+namespace {
+
+// The DOI goes in verbatim: its "/" stay path separators. A text that does not form a valid
+// URL gives no address at all.
+std::optional<QUrl> addressOf(const QUrl &origin, const QString &path)
+{
+    const QUrl url(origin.toString() + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> nonEmptyUtf8(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError() || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
+{
+    QNetworkAccessManager &network = sharedNetworkAccessManager();
+
+    if (const auto crossref = addressOf(
+            m_crossrefOrigin, QStringLiteral("/works/") + doi + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
+        QNetworkRequest request(*crossref);
+        request.setTransferTimeout(int(m_transferTimeout.count()));
+        try {
+            const HttpOutcome outcome = co_await finish(network.get(request));
+            if (outcome.isHttp && outcome.status == 200) {
+                if (auto text = nonEmptyUtf8(outcome.body))
+                    co_return *text;
+            }
+            qCDebug(lcService) << "Crossref gave no usable record, asking the resolver";
+        } catch (const TransportError &) {
+            // A failed Crossref request leaves no trace: the resolver decides.
+        }
+    }
+
+    const auto resolver = addressOf(m_resolverOrigin, u'/' + doi);
+    if (!resolver)
+        throw VeltraError::invalidResponse();
+    QNetworkRequest request(*resolver);
+    request.setTransferTimeout(int(m_transferTimeout.count()));
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
+    const HttpOutcome outcome = co_await finish(network.get(request));
+    if (!outcome.isHttp)
+        throw VeltraError::httpError(0);
+    if (outcome.status != 200)
+        throw VeltraError::httpError(outcome.status);
+    auto text = nonEmptyUtf8(outcome.body);
+    if (!text)
+        throw VeltraError::invalidResponse();
+    co_return *text;
+}
+
+} // namespace veltrane
