@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HttpMessage.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace veltrane {
+
+// What a route does instead of (or on top of) its normal reply.
+struct RouteFault
+{
+    int delayMs = 0;
+    std::optional<int> status;
+    std::optional<QByteArray> body;
+    bool drop = false;
+};
+
+// The faults given on the command line, by route name. Several flags for one route combine.
+class FaultPlan
+{
+public:
+    static const QStringList &routeNames();
+
+    // Reads one "ROUTE:KIND[=VALUE]" flag; on error returns false and sets the message.
+    bool add(const QString &spec, QString *error);
+
+    RouteFault faultFor(const QString &route) const { return m_faults.value(route); }
+
+    // The reply as the route's fault turns it (the delay is applied by the caller).
+    HttpResponse apply(const QString &route, HttpResponse response) const;
+
+private:
+    QHash<QString, RouteFault> m_faults;
+};
+
+// "\xHH" in a fault body stands for the byte HH, so bodies that are not UTF-8 can be served;
+// every other character is taken literally (JSON escapes such as \u00e9 pass through).
+QByteArray decodeFaultBody(const QString &text);
+
+} // namespace veltrane

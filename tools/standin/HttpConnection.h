@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HttpMessage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace veltrane {
+
+// One client connection: a small HTTP/1.1 reader and writer with keep-alive. Requests are
+// answered strictly one after another, so a held (delayed) reply keeps the following
+// pipelined requests waiting in the buffer, as a single-threaded server would.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpConnection(QTcpSocket *socket, QObject *parent = nullptr);
+
+    // Answers the request last announced by requestReady(); may be called later from a timer.
+    void respond(const HttpResponse &response);
+
+signals:
+    void requestReady(const veltrane::HttpRequest &request);
+
+private:
+    void readAvailable();
+    void parseBuffered();
+    void failAndClose(int status);
+    void writeResponse(const HttpResponse &response, bool keepAlive);
+
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_buffer;
+    HttpRequest m_current;
+    bool m_awaitingResponse = false;
+    bool m_keepAlive = true;
+    bool m_headerParsed = false;
+    bool m_parsing = false;
+    qsizetype m_bodyLength = 0;
+};
+
+QByteArray httpReasonPhrase(int status);
+
+} // namespace veltrane

@@ -1,0 +1,5 @@
+#include "StandinLog.h"
+
+namespace veltrane {
+Q_LOGGING_CATEGORY(lcStandin, "veltrane.standin", QtWarningMsg)
+}
