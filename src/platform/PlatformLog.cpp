@@ -1,0 +1,5 @@
+#include "platform/PlatformLog.h"
+
+namespace veltrane {
+Q_LOGGING_CATEGORY(lcPlatform, "veltrane.platform", QtWarningMsg)
+}
