@@ -1,0 +1,9 @@
+#include "FuzzReaderInput.h"
+
+#include "readers/RisReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    veltrane::fuzz::fuzzReaderInput(data, size, [](const QString &text) { return veltrane::parseRis(text); }, "ris");
+    return 0;
+}
