@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <limits>
@@ -22,6 +24,7 @@ struct CorpusFile
     Format format;
     QString path;
     qint64 bytes = 0;
+    qsizetype items = -1; // as the reader found them in process
 };
 
 QString bibutilsTool(Format format)
@@ -33,12 +36,12 @@ QString bibutilsTool(Format format)
 
 const char *verdict(bool pass) { return pass ? "PASS" : "FAIL"; }
 
-void readersInProcess(const QList<CorpusFile> &files, int runs)
+void readersInProcess(QList<CorpusFile> &files, int runs)
 {
     std::printf("\nReaders in process (best of %d; the text is decoded beforehand)\n", runs);
     std::printf("%-6s %9s %9s %9s %9s %11s %s\n", "format", "input MB", "items", "parse s", "MB/s",
                 "items/s", "readReferenceFiles MB/s (read, check, parse)");
-    for (const CorpusFile &file : files) {
+    for (CorpusFile &file : files) {
         QFile in(file.path);
         if (!in.open(QIODevice::ReadOnly)) {
             std::printf("%-6s cannot read %s\n", qPrintable(formatName(file.format)), qPrintable(file.path));
@@ -54,6 +57,7 @@ void readersInProcess(const QList<CorpusFile> &files, int runs)
             best = std::min(best, secondsSince(start));
             items = parsed.size();
         }
+        file.items = items;
         // The whole path the application takes: read, check UTF-8, route, parse.
         double bestFiles = std::numeric_limits<double>::max();
         for (int run = 0; run < runs; ++run) {
@@ -80,6 +84,17 @@ void convertAndBibutils(const QList<CorpusFile> &files, const BenchSettings &set
                 "RSS/input", "(<4x)", "bibutils", "wall s", "MB/s", "ratio", "(>=10x)");
     for (const CorpusFile &file : files) {
         const double mb = double(file.bytes) / kMB;
+        // A converter that printed nothing would look very fast: count what it wrote once.
+        const QString jsonPath = QDir(settings.workDir).filePath(QStringLiteral("convert.json"));
+        const ChildOutcome first = runChild(convert, {file.path}, jsonPath, settings.timeoutSeconds);
+        if (first.succeeded()) {
+            QFile json(jsonPath);
+            const qsizetype written = json.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(json.readAll()).array().size() : -1;
+            if (written != file.items)
+                std::printf("  note: veltrane-convert wrote %lld items for %s, the reader found %lld\n",
+                            qlonglong(written), qPrintable(formatName(file.format)), qlonglong(file.items));
+            json.remove();
+        }
         ChildOutcome best;
         best.wallSeconds = std::numeric_limits<double>::max();
         bool ok = true;
