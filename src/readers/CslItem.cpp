@@ -1,0 +1,51 @@
+#include "readers/CslItem.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QRandomGenerator>
+
+#include <array>
+
+namespace veltrane {
+
+QString newItemId()
+{
+    // A version-4 UUID. The global generator is seeded from the system source once; asking the
+    // system source for every item costs a system call each, which shows on files with a
+    // million small entries.
+    std::array<quint32, 4> words;
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    std::array<unsigned char, 16> bytes;
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(words[i / 4] >> (8 * (i % 4)));
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    QChar *out = text.data();
+    int pos = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[pos++] = u'-';
+        out[pos++] = QLatin1Char(Hex[bytes[i] >> 4]);
+        out[pos++] = QLatin1Char(Hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+CslItem newReaderItem()
+{
+    CslItem item;
+    item.insert(csl::Type, csl::ArticleJournal);
+    return item;
+}
+
+QJsonObject issuedYear(qint64 year)
+{
+    QJsonObject issued;
+    issued.insert(csl::DateParts, QJsonArray{QJsonArray{QJsonValue(year)}});
+    return issued;
+}
+
+} // namespace veltrane

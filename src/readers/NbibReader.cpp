@@ -1,0 +1,223 @@
+#include "readers/NbibReader.h"
+
+#include "readers/Lines.h"
+#include "readers/TextRules.h"
+
+#include <QJsonArray>
+
+namespace veltrane {
+
+namespace {
+
+// The tags nbibToCsl reads; the values of any other tag would be dropped anyway.
+bool isUsedTag(QStringView tag)
+{
+    static const QStringView Used[] = {u"TI", u"JT",  u"TA",   u"VI", u"IP", u"PG",
+                                       u"AID", u"LID", u"PMID", u"DP", u"FAU", u"AU"};
+    for (QStringView used : Used) {
+        if (tag == used)
+            return true;
+    }
+    return false;
+}
+
+class NbibRecord
+{
+public:
+    explicit NbibRecord(const CslItemSink &sink) : m_sink(sink) {}
+
+    void readLine(QStringView line)
+    {
+        if (trimBlank(line).isEmpty()) {
+            finish();
+            return;
+        }
+        // Characters 0 to 6 decide everything; bounds[k] is where character k starts.
+        qsizetype bounds[8];
+        const int count = characterBounds(line, 7, bounds);
+        if (count >= 6 && line.sliced(bounds[4], bounds[5] - bounds[4]) == u"-"
+            && line.sliced(bounds[5], bounds[6] - bounds[5]) == u" ") {
+            const QStringView tag = trimBlank(line.first(bounds[4]));
+            const QStringView value = trimBlank(line.sliced(bounds[6]));
+            if (!tag.isEmpty() && !value.isEmpty())
+                addValue(tag, value);
+            return;
+        }
+        if (!m_hasLastTag || !isWhiteSpace(firstCodePoint(line)))
+            return;
+        const QStringView continuation =
+            count <= 6 ? trimBlank(line) : trimBlank(line.sliced(bounds[6]));
+        if (!continuation.isEmpty() && m_lastValues)
+            m_lastValues->last().append(u' ').append(continuation);
+    }
+
+    void finish()
+    {
+        if (!m_any)
+            return;
+        m_sink(nbibToCsl(m_tags));
+        m_tags.clear();
+        m_any = false;
+        m_hasLastTag = false;
+        m_lastValues = nullptr;
+    }
+
+private:
+    void addValue(QStringView tag, QStringView value)
+    {
+        m_any = true;
+        m_hasLastTag = true;
+        if (!isUsedTag(tag)) {
+            m_lastValues = nullptr;
+            return;
+        }
+        QStringList &values = m_tags[tag.toString()];
+        values.append(value.toString());
+        m_lastValues = &values;
+    }
+
+    const CslItemSink &m_sink;
+    QHash<QString, QStringList> m_tags;
+    bool m_any = false;
+    bool m_hasLastTag = false;
+    // Values of the last tag, or null when it is a tag whose values the conversion never reads.
+    QStringList *m_lastValues = nullptr;
+};
+
+const QStringList *valuesOf(const QHash<QString, QStringList> &tags, const QString &tag)
+{
+    const auto it = tags.constFind(tag);
+    return it == tags.constEnd() ? nullptr : &*it;
+}
+
+// First value of a tag, or null when the tag is absent or has no value.
+const QString *firstValue(const QHash<QString, QStringList> &tags, const QString &tag)
+{
+    const QStringList *values = valuesOf(tags, tag);
+    return values && !values->isEmpty() ? &values->first() : nullptr;
+}
+
+const QString *firstDoiValue(const QStringList *values)
+{
+    if (!values)
+        return nullptr;
+    for (const QString &value : *values) {
+        if (value.endsWith(u"[doi]"))
+            return &value;
+    }
+    return nullptr;
+}
+
+QJsonObject pubmedName(const QString &value)
+{
+    QJsonObject name;
+    const QList<QStringView> parts = QStringView(value).split(u',');
+    if (parts.size() >= 2) {
+        name.insert(csl::Family, trimBlank(parts[0]).toString());
+        name.insert(csl::Given, trimBlank(parts[1]).toString());
+        return name;
+    }
+    QList<QStringView> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= value.size(); ++i) {
+        const bool blank = i == value.size() || isBlank(value[i].unicode());
+        if (blank && start >= 0) {
+            words.append(QStringView(value).sliced(start, i - start));
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
+    if (words.size() < 2) {
+        name.insert(csl::Literal, value);
+        return name;
+    }
+    QString family;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (i > 0)
+            family.append(u' ');
+        family.append(words[i]);
+    }
+    name.insert(csl::Family, family);
+    name.insert(csl::Given, words.last().toString());
+    return name;
+}
+
+} // namespace
+
+CslItem nbibToCsl(const QHash<QString, QStringList> &tags)
+{
+    CslItem item = newReaderItem();
+
+    if (const QString *title = firstValue(tags, QStringLiteral("TI"))) {
+        QStringView text = *title;
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        item.insert(csl::Title, text.toString());
+    }
+    const QString *container = firstValue(tags, QStringLiteral("JT"));
+    if (!container)
+        container = firstValue(tags, QStringLiteral("TA"));
+    if (container)
+        item.insert(csl::ContainerTitle, *container);
+    if (const QString *volume = firstValue(tags, QStringLiteral("VI")))
+        item.insert(csl::Volume, *volume);
+    if (const QString *issue = firstValue(tags, QStringLiteral("IP")))
+        item.insert(csl::Issue, *issue);
+    if (const QString *page = firstValue(tags, QStringLiteral("PG")))
+        item.insert(csl::Page, *page);
+
+    const QString *doiValue = firstDoiValue(valuesOf(tags, QStringLiteral("AID")));
+    if (!doiValue)
+        doiValue = firstDoiValue(valuesOf(tags, QStringLiteral("LID")));
+    if (doiValue) {
+        const QString doi = trimBlank(QString(*doiValue).remove(QStringLiteral("[doi]"))).toString();
+        item.insert(csl::Doi, doi);
+        item.insert(csl::Id, doi);
+    } else if (const QString *pmid = firstValue(tags, QStringLiteral("PMID"))) {
+        item.insert(csl::Id, QStringLiteral("pmid:") + *pmid);
+    } else {
+        item.insert(csl::Id, newItemId());
+    }
+
+    if (const QString *date = firstValue(tags, QStringLiteral("DP"))) {
+        qsizetype end = 0;
+        while (end < date->size() && !isBlank((*date)[end].unicode()))
+            ++end;
+        if (end > 0) {
+            if (const auto year = parseInteger(QStringView(*date).first(end)))
+                item.insert(csl::Issued, issuedYear(*year));
+        }
+    }
+
+    // Full names ("FAU") win; the short "AU" forms are read only when no "FAU" exists.
+    const QStringList *names = valuesOf(tags, QStringLiteral("FAU"));
+    if (!names)
+        names = valuesOf(tags, QStringLiteral("AU"));
+    if (names && !names->isEmpty()) {
+        QJsonArray authors;
+        for (const QString &value : *names)
+            authors.append(pubmedName(value));
+        item.insert(csl::Author, authors);
+    }
+    return item;
+}
+
+void parseNbib(QStringView text, const CslItemSink &sink)
+{
+    NbibRecord record(sink);
+    Lines lines(text);
+    QStringView line;
+    while (lines.next(line))
+        record.readLine(line);
+    record.finish();
+}
+
+QList<CslItem> parseNbib(const QString &text)
+{
+    QList<CslItem> items;
+    parseNbib(QStringView(text), [&](CslItem &&item) { items.append(std::move(item)); });
+    return items;
+}
+
+} // namespace veltrane

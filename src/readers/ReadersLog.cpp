@@ -1,0 +1,3 @@
+#include "readers/ReadersLog.h"
+
+Q_LOGGING_CATEGORY(lcReaders, "veltrane.readers", QtWarningMsg)
