@@ -1,0 +1,88 @@
+#include "windows/AuthModel.h"
+
+#include "service/Preferences.h"
+
+#include <QVariant>
+
+namespace veltrane {
+
+AuthModel::AuthModel(QString email)
+    : m_email(std::move(email))
+{
+}
+
+QString AuthModel::rememberedEmail()
+{
+    const QVariant stored = Preferences::store().value(QLatin1String(Preferences::LastEmail));
+    switch (stored.typeId()) {
+    case QMetaType::QString:
+        return stored.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        // A number read as text, the way the preferences store reads one for a string.
+        return stored.toString();
+    default:
+        return {};
+    }
+}
+
+AuthModel AuthModel::fromPreferences()
+{
+    return AuthModel(rememberedEmail());
+}
+
+bool AuthModel::canConnect() const
+{
+    return !m_loading && !m_email.isEmpty() && !m_password.isEmpty();
+}
+
+AuthModel::Field AuthModel::initialFocus() const
+{
+    return m_email.isEmpty() ? Field::email : Field::password;
+}
+
+bool AuthModel::begin()
+{
+    // A request already running does not stop another one: Return in the password field
+    // signs in again with what the fields now hold.
+    if (m_email.isEmpty() || m_password.isEmpty())
+        return false;
+    Preferences::store().setValue(QLatin1String(Preferences::LastEmail), m_email);
+    m_loading = true;
+    m_error.clear();
+    return true;
+}
+
+void AuthModel::finishSuccess()
+{
+    m_loading = false;
+}
+
+void AuthModel::finishFailure(const QString &description)
+{
+    m_error = description;
+    m_loading = false;
+}
+
+QString AuthModel::errorSpokenText() const
+{
+    return QStringLiteral("Erreur : ") + m_error;
+}
+
+QString AuthModel::buttonTitle() const
+{
+    return m_loading ? QString() : QStringLiteral("Se connecter");
+}
+
+QString AuthModel::buttonSpokenName() const
+{
+    return m_loading ? QStringLiteral("Connexion en cours") : QStringLiteral("Se connecter");
+}
+
+QString AuthModel::buttonHint()
+{
+    return QStringLiteral("Lance la connexion à votre compte VT Redezoduv Safari");
+}
+
+} // namespace veltrane
