@@ -95,6 +95,8 @@ HttpResponse ServiceScripts::handle(const QString &route, const HttpRequest &req
                   "PHPSESSID=" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
                       + "; path=/; HttpOnly"));
     response.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    if (route != u"infologin" && route != u"doublon" && reply.value(u"OK").toBool())
+        m_state.persist();
     return response;
 }
 

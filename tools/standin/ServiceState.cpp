@@ -1,5 +1,8 @@
 #include "ServiceState.h"
 
+#include "ServiceStateFile.h"
+#include "StandinLog.h"
+
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -81,6 +84,28 @@ QString suffixLetters(int index)
 
 ServiceState::ServiceState()
 {
+    ensureDemoAccount();
+}
+
+ServiceState::~ServiceState() = default;
+
+void ServiceState::keepIn(std::unique_ptr<ServiceStateFile> file)
+{
+    m_file = std::move(file);
+    persist();
+}
+
+void ServiceState::persist()
+{
+    QString error;
+    if (m_file && !m_file->save(*this, &error))
+        qCWarning(lcStandin) << error;
+}
+
+void ServiceState::ensureDemoAccount()
+{
+    if (m_accounts.count(QString::fromLatin1(DemoEmail)))
+        return;
     addAccount(QString::fromLatin1(DemoEmail), QString::fromLatin1(DemoPassword),
                QString::fromLatin1(DemoName));
     // The demo account already holds one reference, so the duplicate warning can be seen.
@@ -99,8 +124,15 @@ ServiceState::ServiceState()
 bool ServiceState::addAccount(const QString &email, const QString &password, const QString &name)
 {
     const QString key = email.trimmed().toLower();
-    if (key.isEmpty() || m_accounts.count(key))
+    if (key.isEmpty())
         return false;
+    if (const auto existing = m_accounts.find(key); existing != m_accounts.end()) {
+        if (!m_loadedEmails.remove(key))
+            return false;
+        existing->second.password = password;
+        existing->second.name = name;
+        return true;
+    }
     StandinAccount account;
     account.email = email.trimmed();
     account.password = password;

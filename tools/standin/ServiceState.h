@@ -3,12 +3,16 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace veltrane {
+
+class ServiceStateFile;
 
 struct StandinList
 {
@@ -49,9 +53,17 @@ public:
     static constexpr auto DemoSavedDoi = "10.1000/vt.2018.042";
 
     ServiceState();
+    ~ServiceState();
 
-    // Adds an account with the usual groups and dovadagraphies; false when the e-mail exists.
+    // Adds the demo account, with one saved reference, unless it is already there.
+    void ensureDemoAccount();
+    // Adds an account with the usual groups and dovadagraphies. An account loaded from the
+    // state file takes the new password and name; any other existing e-mail gives false.
     bool addAccount(const QString &email, const QString &password, const QString &name);
+
+    // From now on every change is written to that file.
+    void keepIn(std::unique_ptr<ServiceStateFile> file);
+    void persist();
 
     // A fresh session token, or nothing when the pair does not match an account.
     std::optional<QString> signIn(const QString &email, const QString &password);
@@ -65,6 +77,7 @@ public:
     qint64 nextLineId() { return m_nextLineId++; }
 
 private:
+    friend class ServiceStateFile;
     static QString identFor(StandinAccount &account, const QJsonObject &csl);
 
     std::map<QString, StandinAccount> m_accounts; // by lower-case e-mail
@@ -73,6 +86,8 @@ private:
     qint64 m_nextLineId = 5001;
     int m_nextGroupId = 12;
     int m_nextDovadaId = 3;
+    QSet<QString> m_loadedEmails; // accounts read from the state file, not yet named by a flag
+    std::unique_ptr<ServiceStateFile> m_file;
 };
 
 } // namespace veltrane

@@ -2,6 +2,7 @@
 #include "MetadataRoutes.h"
 #include "QuitOnSignal.h"
 #include "ServiceState.h"
+#include "ServiceStateFile.h"
 #include "StandinServer.h"
 #include "UpdateFeed.h"
 
@@ -116,8 +117,9 @@ int main(int argc, char *argv[])
         QStringLiteral("TEXT"), QStringLiteral("Corrections et améliorations de la fenêtre d'import."));
     const QCommandLineOption dataDirOption(
         QStringLiteral("data-dir"),
-        QStringLiteral("Accepted for compatibility; the state is kept in memory only and starts "
-                       "afresh at every run."),
+        QStringLiteral("Keep accounts, sessions and references in DIR/%1 across runs (created "
+                       "when missing). Without it the state lives in memory only.")
+            .arg(QString::fromLatin1(ServiceStateFile::FileName)),
         QStringLiteral("DIR"));
     parser.addOptions({portOption, logOption, faultOption, accountOption, versionOption,
                        noUpdateOption, notesOption, dataDirOption});
@@ -129,6 +131,20 @@ int main(int argc, char *argv[])
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535)
         fail(QStringLiteral("--port expects a number from 0 to 65535"));
+
+    std::unique_ptr<ServiceStateFile> stateFile;
+    if (parser.isSet(dataDirOption)) {
+        const QDir dir(parser.value(dataDirOption));
+        if (!dir.mkpath(QStringLiteral(".")))
+            fail(QStringLiteral("cannot create the folder %1").arg(dir.path()));
+        stateFile = std::make_unique<ServiceStateFile>(
+            dir.filePath(QString::fromLatin1(ServiceStateFile::FileName)));
+        bool found = false;
+        QString error;
+        if (!stateFile->load(state, &found, &error))
+            fail(error);
+        state.ensureDemoAccount();
+    }
 
     FaultPlan faults;
     for (const QString &spec : parser.values(faultOption)) {
@@ -145,6 +161,8 @@ int main(int argc, char *argv[])
                               spec.mid(second + 1)))
             fail(QStringLiteral("--account %1: this e-mail address is already taken").arg(spec));
     }
+    if (stateFile)
+        state.keepIn(std::move(stateFile));
     const QString version = parser.isSet(noUpdateOption) ? QString::fromLatin1(build::ProjectVersion)
                                                          : parser.value(versionOption);
 

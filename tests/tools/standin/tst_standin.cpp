@@ -3,6 +3,7 @@
 #include <veltrane/BuildConfig.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -88,6 +89,7 @@ private slots:
     void heldReplyIsLoggedAtArrival();
     void requestLogHasExactLines();
     void keepAliveAndMalformedRequests();
+    void dataDirKeepsStateAcrossRuns();
 };
 
 void TestStandin::helpDocumentsEveryRouteAndFlag()
@@ -515,6 +517,47 @@ void TestStandin::keepAliveAndMalformedRequests()
     socket.write("NONSENSE\r\n\r\n");
     QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).contains("HTTP/1.1 400 Bad Request"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 20000);
+}
+
+void TestStandin::dataDirKeepsStateAcrossRuns()
+{
+    QTemporaryDir dir;
+    const QStringList arguments{"--data-dir", dir.filePath("state"), "--account", "autre@veltrane.test:secret:Autre Compte"};
+    const QJsonObject csl = QJsonDocument::fromJson(fixture("crossref/martin-2021.json")).object();
+    QString token;
+    {
+        StandinHarness first;
+        QVERIFY2(first.start(arguments), qPrintable(first.lastError()));
+        token = first.signIn();
+        QCOMPARE(first.post(Ajout, withToken(referencePayload(csl), token)).json().value("IDENT").toString(), QStringLiteral("Martin2021a"));
+        QVERIFY(!first.signIn("autre@veltrane.test", "secret").isEmpty());
+    }
+    QVERIFY(QFileInfo(dir.filePath("state/standin-state.json")).permissions()
+            == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+    {
+        // The same flags again, the same session, the saved reference and its identifier sequence.
+        StandinHarness second;
+        QVERIFY2(second.start(arguments), qPrintable(second.lastError()));
+        const QJsonObject info = second.post(InfoLogin, "_vtSC=" + token.toUtf8()).json();
+        QCOMPARE(info.value("OK"), QJsonValue(true));
+        QCOMPARE(info.value("nbReferences"), QJsonValue(2));
+        QCOMPARE(second.post(Ajout, withToken(referencePayload(csl), token)).json().value("DOUBLON"), QJsonValue(true));
+        QJsonObject other = csl;
+        other.insert("DOI", "10.1000/vt.2021.002");
+        QCOMPARE(second.post(Ajout, withToken(referencePayload(other), token)).json().value("IDENT").toString(), QStringLiteral("Martin2021b"));
+        QVERIFY(!second.signIn("autre@veltrane.test", "secret").isEmpty());
+    }
+
+    // A state file that cannot be read stops the start rather than being replaced.
+    QFile file(dir.filePath("state/standin-state.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("{broken") > 0);
+    file.close();
+    StandinHarness broken;
+    QVERIFY(!broken.start(arguments));
+    QTRY_COMPARE_WITH_TIMEOUT(broken.process().state(), QProcess::NotRunning, 20000);
+    QCOMPARE(broken.process().exitCode(), 2);
+    QVERIFY(broken.lastError().contains("not a state file"));
+    QCOMPARE(readFile(file.fileName()), QByteArray("{broken"));
 }
 
 QTEST_GUILESS_MAIN(TestStandin)
