@@ -18,13 +18,14 @@ namespace {
 
 std::optional<QVariant> messageOf(const QVariantList &inputItems, bool systemKeyMessages)
 {
-    if (inputItems.isEmpty() || inputItems.first().metaType() != QMetaType::fromType<ExtensionItem>())
+    if (inputItems.isEmpty() ||
+        inputItems.first().metaType() != QMetaType::fromType<ExtensionItem>())
         return std::nullopt;
     const auto item = inputItems.first().value<ExtensionItem>();
     if (!item.userInfo)
         return std::nullopt;
-    const QString key = systemKeyMessages ? QString::fromLatin1(SystemMessageKey)
-                                          : QStringLiteral("message");
+    const QString key =
+        systemKeyMessages ? QString::fromLatin1(SystemMessageKey) : QStringLiteral("message");
     const auto found = item.userInfo->constFind(key);
     if (found == item.userInfo->constEnd())
         return std::nullopt;
@@ -38,8 +39,7 @@ bool isText(const QVariant &value)
 
 } // namespace
 
-SafariWebExtensionHandler::SafariWebExtensionHandler(CompanionOpener &opener,
-                                                     RequestLogger &logger,
+SafariWebExtensionHandler::SafariWebExtensionHandler(CompanionOpener &opener, RequestLogger &logger,
                                                      bool systemKeyMessages)
     : m_opener(opener), m_logger(logger), m_systemKeyMessages(systemKeyMessages)
 {

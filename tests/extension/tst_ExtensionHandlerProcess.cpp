@@ -20,9 +20,15 @@ QByteArray prefix(std::uint32_t length)
     return bytes;
 }
 
-QByteArray frame(const QByteArray &body) { return prefix(std::uint32_t(body.size())) + body; }
+QByteArray frame(const QByteArray &body)
+{
+    return prefix(std::uint32_t(body.size())) + body;
+}
 
-QByteArray replies(int count) { return frame("{}").repeated(count); }
+QByteArray replies(int count)
+{
+    return frame("{}").repeated(count);
+}
 
 } // namespace
 
@@ -41,7 +47,7 @@ private slots:
     void messageAtTheSizeLimitIsServed();
 
 private:
-    void start(QProcess &process);
+    void start(QProcess &process, const QString &inputFile = {});
     void finish(QProcess &process);
     QStringList openedUrls() const;
 
@@ -66,8 +72,10 @@ void TestExtensionHandlerProcess::init()
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void TestExtensionHandlerProcess::start(QProcess &process)
+void TestExtensionHandlerProcess::start(QProcess &process, const QString &inputFile)
 {
+    if (!inputFile.isEmpty())
+        process.setStandardInputFile(inputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), m_dir.path() + QLatin1Char(':') + env.value("PATH"));
     env.insert(QStringLiteral("VELTRANE_FAKE_OPEN_LOG"), m_openLog);
@@ -189,12 +197,16 @@ void TestExtensionHandlerProcess::oversizedLengthEndsAtOnce()
 void TestExtensionHandlerProcess::messageAtTheSizeLimitIsServed()
 {
     QByteArray body = R"({"action":"openApp"})";
-    body.append(QByteArray(qsizetype(veltrane::NativeMessagingHost::MaxMessageLength) - body.size(),
-                           ' '));
+    body.append(
+        QByteArray(qsizetype(veltrane::NativeMessagingHost::MaxMessageLength) - body.size(), ' '));
+    // From a file: pushing 64 MiB through QProcess's write buffer takes far longer.
+    QFile input(m_dir.filePath(QStringLiteral("large-frame")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    QCOMPARE(input.write(frame(body)), qint64(body.size()) + 4);
+    input.close();
+
     QProcess host;
-    start(host);
-    host.write(frame(body));
-    host.closeWriteChannel();
+    start(host, input.fileName());
     finish(host);
     QCOMPARE(host.exitCode(), 0);
     QCOMPARE(host.readAllStandardOutput(), replies(1));

@@ -27,8 +27,10 @@ void TestHostManifests::manifest_data()
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QString>("allowKey");
     QTest::addColumn<QString>("allowed");
-    QTest::addRow("firefox") << "firefox" << "allowed_extensions" << nh::firefoxExtensionId();
-    QTest::addRow("chromium") << "chromium" << "allowed_origins" << nh::chromiumAllowedOrigin();
+    QTest::addRow("firefox") << "firefox"
+                             << "allowed_extensions" << nh::firefoxExtensionId();
+    QTest::addRow("chromium") << "chromium"
+                              << "allowed_origins" << nh::chromiumAllowedOrigin();
 }
 
 void TestHostManifests::manifest()

@@ -23,7 +23,10 @@ QVariantList itemWith(const QString &key, const QVariant &message)
     return {QVariant::fromValue(ExtensionItem{QVariantMap{{key, message}}})};
 }
 
-QVariantList onSystemKey(const QVariant &message) { return itemWith(systemKey, message); }
+QVariantList onSystemKey(const QVariant &message)
+{
+    return itemWith(systemKey, message);
+}
 
 QVariantMap msg(std::initializer_list<std::pair<QString, QVariant>> fields)
 {
@@ -65,12 +68,12 @@ void TestSafariWebExtensionHandler::beginRequest_data()
         << onSystemKey(importDoi("10.1000/abc def")) << true
         << "veltrane://import?doi=10.1000/abc%20def" << importLog + "10.1000/abc def";
     // Left bare these would cut the DOI short or turn into a space in the application.
-    QTest::addRow("ampersand encoded") << onSystemKey(importDoi("10.1000/a&b")) << true
-                                       << "veltrane://import?doi=10.1000/a%26b"
-                                       << importLog + "10.1000/a&b";
-    QTest::addRow("equals encoded") << onSystemKey(importDoi("10.1000/a=b")) << true
-                                    << "veltrane://import?doi=10.1000/a%3Db"
-                                    << importLog + "10.1000/a=b";
+    QTest::addRow("ampersand encoded")
+        << onSystemKey(importDoi("10.1000/a&b")) << true << "veltrane://import?doi=10.1000/a%26b"
+        << importLog + "10.1000/a&b";
+    QTest::addRow("equals encoded")
+        << onSystemKey(importDoi("10.1000/a=b")) << true << "veltrane://import?doi=10.1000/a%3Db"
+        << importLog + "10.1000/a=b";
     QTest::addRow("plus encoded") << onSystemKey(importDoi("10.1000/a+b")) << true
                                   << "veltrane://import?doi=10.1000/a%2Bb"
                                   << importLog + "10.1000/a+b";
@@ -91,37 +94,39 @@ void TestSafariWebExtensionHandler::beginRequest_data()
     // Not valid UTF-16, so there is nothing to encode and no URL can be formed; the request
     // is still logged.
     const QString unpaired = QStringLiteral("10.1000/x") + QChar(0xD800);
-    QTest::addRow("unencodable DOI opens nothing") << onSystemKey(importDoi(unpaired)) << true
-                                                   << QString() << importLog + unpaired;
+    QTest::addRow("unencodable DOI opens nothing")
+        << onSystemKey(importDoi(unpaired)) << true << QString() << importLog + unpaired;
 
     QTest::addRow("empty DOI") << onSystemKey(importDoi("")) << true << QString() << QString();
     QTest::addRow("no DOI") << onSystemKey(msg({{"action", QStringLiteral("importDoi")}})) << true
                             << QString() << QString();
-    QTest::addRow("DOI not text")
-        << onSystemKey(msg({{"action", QStringLiteral("importDoi")}, {"doi", 10.1}})) << true
-        << QString() << QString();
+    QTest::addRow("DOI not text") << onSystemKey(msg(
+                                         {{"action", QStringLiteral("importDoi")}, {"doi", 10.1}}))
+                                  << true << QString() << QString();
     QTest::addRow("openApp ignores the DOI")
         << onSystemKey(msg({{"action", QStringLiteral("openApp")}, {"doi", QStringLiteral("x")}}))
-        << true << "veltrane://open" << "Veltrane — openApp";
+        << true << "veltrane://open"
+        << "Veltrane — openApp";
     QTest::addRow("action letter case matters")
-        << onSystemKey(msg({{"action", QStringLiteral("importdoi")}, {"doi", QStringLiteral("10.1/a")}}))
+        << onSystemKey(
+               msg({{"action", QStringLiteral("importdoi")}, {"doi", QStringLiteral("10.1/a")}}))
         << true << QString() << QString();
     QTest::addRow("unknown action") << onSystemKey(msg({{"action", QStringLiteral("close")}}))
                                     << true << QString() << QString();
-    QTest::addRow("action not text") << onSystemKey(msg({{"action", 1}})) << true << QString()
-                                     << QString();
+    QTest::addRow("action not text")
+        << onSystemKey(msg({{"action", 1}})) << true << QString() << QString();
     QTest::addRow("no action") << onSystemKey(msg({{"doi", QStringLiteral("10.1/a")}})) << true
                                << QString() << QString();
     QTest::addRow("message is a list")
         << onSystemKey(QVariantList{QStringLiteral("openApp")}) << true << QString() << QString();
-    QTest::addRow("message is text") << onSystemKey(QStringLiteral("openApp")) << true
-                                     << QString() << QString();
+    QTest::addRow("message is text")
+        << onSystemKey(QStringLiteral("openApp")) << true << QString() << QString();
     QTest::addRow("no input item") << QVariantList() << true << QString() << QString();
     QTest::addRow("item is not an extension item")
-        << QVariantList{QVariant(msg({{"action", QStringLiteral("openApp")}}))} << true
-        << QString() << QString();
-    QTest::addRow("item without user info") << QVariantList{QVariant::fromValue(ExtensionItem{})}
-                                            << true << QString() << QString();
+        << QVariantList{QVariant(msg({{"action", QStringLiteral("openApp")}}))} << true << QString()
+        << QString();
+    QTest::addRow("item without user info")
+        << QVariantList{QVariant::fromValue(ExtensionItem{})} << true << QString() << QString();
     QTest::addRow("only the first item counts")
         << QVariantList{QVariant::fromValue(ExtensionItem{QVariantMap{}}),
                         onSystemKey(msg({{"action", QStringLiteral("openApp")}})).first()}
@@ -133,8 +138,9 @@ void TestSafariWebExtensionHandler::beginRequest_data()
                                                 << "Veltrane — openApp";
     QTest::addRow("current system ignores \"message\"")
         << itemWith("message", open) << true << QString() << QString();
-    QTest::addRow("older system: \"message\"") << itemWith("message", open) << false
-                                              << "veltrane://open" << "Veltrane — openApp";
+    QTest::addRow("older system: \"message\"")
+        << itemWith("message", open) << false << "veltrane://open"
+        << "Veltrane — openApp";
     QTest::addRow("older system ignores the system key")
         << onSystemKey(open) << false << QString() << QString();
 }
