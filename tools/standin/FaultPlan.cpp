@@ -6,8 +6,9 @@ namespace veltrane {
 
 const QStringList &FaultPlan::routeNames()
 {
-    static const QStringList names{"login", "infologin", "doublon", "ajout",    "groupe",   "dovada",
-                                   "note",  "crossref",  "resolver", "manifest", "installer"};
+    static const QStringList names{"login",    "infologin", "doublon",  "ajout",
+                                   "groupe",   "dovada",    "note",     "crossref",
+                                   "resolver", "manifest",  "installer"};
     return names;
 }
 
@@ -75,8 +76,8 @@ QByteArray decodeFaultBody(const QString &text)
     QByteArray out;
     out.reserve(utf8.size());
     for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\\' && i + 3 < utf8.size() && utf8[i + 1] == 'x'
-            && std::isxdigit(uchar(utf8[i + 2])) && std::isxdigit(uchar(utf8[i + 3]))) {
+        if (utf8[i] == '\\' && i + 3 < utf8.size() && utf8[i + 1] == 'x' &&
+            std::isxdigit(uchar(utf8[i + 2])) && std::isxdigit(uchar(utf8[i + 3]))) {
             out += char(utf8.mid(i + 2, 2).toInt(nullptr, 16));
             i += 3;
             continue;

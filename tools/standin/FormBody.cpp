@@ -9,8 +9,8 @@ QByteArray FormBody::percentDecode(const QByteArray &text)
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(uchar(text[i + 1]))
-            && std::isxdigit(uchar(text[i + 2]))) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(uchar(text[i + 1])) &&
+            std::isxdigit(uchar(text[i + 2]))) {
             out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
         } else {

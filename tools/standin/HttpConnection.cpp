@@ -12,28 +12,50 @@ constexpr qsizetype MaxBodyBytes = 16 * 1024 * 1024;
 QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Content Too Large";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Content Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -77,8 +99,8 @@ void HttpConnection::parseBuffered()
             const QList<QByteArray> lines = m_buffer.left(end).split('\n');
             m_buffer.remove(0, end + 4);
             const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-            if (requestLine.size() != 3 || requestLine[0].isEmpty() || requestLine[1].isEmpty()
-                || !requestLine[2].startsWith("HTTP/1.")) {
+            if (requestLine.size() != 3 || requestLine[0].isEmpty() || requestLine[1].isEmpty() ||
+                !requestLine[2].startsWith("HTTP/1.")) {
                 failAndClose(400);
                 break;
             }
@@ -93,7 +115,8 @@ void HttpConnection::parseBuffered()
                     malformed = true;
                     break;
                 }
-                m_current.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                m_current.headers.append(
+                    {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
             }
             if (malformed) {
                 failAndClose(400);
@@ -116,10 +139,10 @@ void HttpConnection::parseBuffered()
             }
             const QByteArray connection = m_current.header("Connection").toLower();
             m_keepAlive = requestLine[2] == "HTTP/1.0" ? connection.contains("keep-alive")
-                                                      : !connection.contains("close");
+                                                       : !connection.contains("close");
             m_headerParsed = true;
-            if (m_buffer.size() < m_bodyLength
-                && m_current.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            if (m_buffer.size() < m_bodyLength &&
+                m_current.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         }
         if (m_buffer.size() < m_bodyLength)
@@ -168,8 +191,8 @@ void HttpConnection::writeResponse(const HttpResponse &response, bool keepAlive)
 {
     QByteArray out;
     out.reserve(256 + response.body.size());
-    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-           + httpReasonPhrase(response.status) + "\r\n";
+    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+           httpReasonPhrase(response.status) + "\r\n";
     out += "Server: veltrane-standin\r\n";
     if (!response.contentType.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";

@@ -54,8 +54,8 @@ MetadataRoutes::MetadataRoutes()
 
 std::optional<QString> MetadataRoutes::crossrefDoi(const QByteArray &path)
 {
-    if (!path.startsWith(CrossrefPrefix) || !path.endsWith(CrossrefSuffix)
-        || path.size() <= CrossrefPrefix.size() + CrossrefSuffix.size())
+    if (!path.startsWith(CrossrefPrefix) || !path.endsWith(CrossrefSuffix) ||
+        path.size() <= CrossrefPrefix.size() + CrossrefSuffix.size())
         return std::nullopt;
     const QByteArray doi = path.mid(CrossrefPrefix.size(),
                                     path.size() - CrossrefPrefix.size() - CrossrefSuffix.size());
@@ -90,9 +90,9 @@ HttpResponse MetadataRoutes::resolver(const QString &doi, const HttpRequest &req
     } else {
         // Without content negotiation the resolver leads to the publisher's landing page.
         response.contentType = "text/html; charset=utf-8";
-        response.body = "<!DOCTYPE html><html><head><title>" + doi.toHtmlEscaped().toUtf8()
-                        + "</title></head><body><p>Landing page of " + doi.toHtmlEscaped().toUtf8()
-                        + "</p></body></html>\n";
+        response.body = "<!DOCTYPE html><html><head><title>" + doi.toHtmlEscaped().toUtf8() +
+                        "</title></head><body><p>Landing page of " + doi.toHtmlEscaped().toUtf8() +
+                        "</p></body></html>\n";
     }
     return response;
 }

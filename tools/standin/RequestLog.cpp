@@ -6,7 +6,8 @@ bool RequestLog::open(const QString &path, QString *error)
 {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("cannot open the request log %1: %2").arg(path, m_file.errorString());
+        *error =
+            QStringLiteral("cannot open the request log %1: %2").arg(path, m_file.errorString());
         return false;
     }
     return true;

@@ -31,8 +31,8 @@ QJsonArray listArray(const QList<StandinList> &lists, const char *idKey)
     for (const StandinList &list : lists) {
         // Group identifiers go out as numbers and dovadagraphy identifiers as strings, as the
         // service's database layer happens to give them.
-        const QJsonValue id = qstrcmp(idKey, "IdGp") == 0 ? QJsonValue(list.id.toLongLong())
-                                                          : QJsonValue(list.id);
+        const QJsonValue id =
+            qstrcmp(idKey, "IdGp") == 0 ? QJsonValue(list.id.toLongLong()) : QJsonValue(list.id);
         array.append(QJsonObject{{QLatin1String(idKey), id}, {"Titre", list.name}});
     }
     return array;
@@ -65,9 +65,8 @@ HttpResponse ServiceScripts::handle(const QString &route, const HttpRequest &req
         return response;
     }
     // PHP fills its form variables only for this content type; anything else reads as no pairs.
-    const bool isForm = request.header("Content-Type")
-                            .toLower()
-                            .startsWith("application/x-www-form-urlencoded");
+    const bool isForm =
+        request.header("Content-Type").toLower().startsWith("application/x-www-form-urlencoded");
     const FormBody form = isForm ? FormBody::parse(request.body) : FormBody();
 
     QJsonObject reply;
@@ -92,8 +91,8 @@ HttpResponse ServiceScripts::handle(const QString &route, const HttpRequest &req
     // this cookie nor send it back.
     response.extraHeaders.append(
         qMakePair(QByteArray("Set-Cookie"),
-                  "PHPSESSID=" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-                      + "; path=/; HttpOnly"));
+                  "PHPSESSID=" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                      "; path=/; HttpOnly"));
     response.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
     if (route != u"infologin" && route != u"doublon" && reply.value(u"OK").toBool())
         m_state.persist();
@@ -103,7 +102,8 @@ HttpResponse ServiceScripts::handle(const QString &route, const HttpRequest &req
 QJsonObject ServiceScripts::login(const FormBody &form)
 {
     if (form.value("email").isEmpty() || form.value("password").isEmpty())
-        return failure(QStringLiteral("Veuillez saisir votre adresse e-mail et votre mot de passe."));
+        return failure(
+            QStringLiteral("Veuillez saisir votre adresse e-mail et votre mot de passe."));
     const auto token = m_state.signIn(form.value("email"), form.value("password"));
     if (!token)
         return failure(QStringLiteral("Adresse e-mail ou mot de passe incorrect."));
@@ -142,8 +142,8 @@ QJsonObject ServiceScripts::doublon(StandinAccount &account, const FormBody &for
         ServiceState::findReferenceByDoi(account, payload.object().value(u"DOI").toString());
     if (!existing)
         return QJsonObject{{"OK", true}, {"existe", false}};
-    return QJsonObject{{"OK", true}, {"existe", true}, {"IdRef", existing->id},
-                       {"IDENT", existing->ident}};
+    return QJsonObject{
+        {"OK", true}, {"existe", true}, {"IdRef", existing->id}, {"IDENT", existing->ident}};
 }
 
 QJsonObject ServiceScripts::ajout(StandinAccount &account, const FormBody &form)
@@ -164,11 +164,8 @@ QJsonObject ServiceScripts::ajout(StandinAccount &account, const FormBody &form)
     }
     const StandinReference &saved = m_state.saveReference(account, csl);
     return QJsonObject{
-        {"OK", true},
-        {"DOUBLON", false},
-        {"MSG", QStringLiteral("Référence enregistrée.")},
-        {"ID", saved.id},
-        {"IDENT", saved.ident},
+        {"OK", true},     {"DOUBLON", false},     {"MSG", QStringLiteral("Référence enregistrée.")},
+        {"ID", saved.id}, {"IDENT", saved.ident},
     };
 }
 
@@ -218,8 +215,8 @@ QJsonObject ServiceScripts::note(StandinAccount &account, const FormBody &form)
         return failure(QStringLiteral("Note manquante."));
     reference->note = form.value("Note");
     // The stored note is echoed back so that people reading the traffic can see what arrived.
-    return QJsonObject{{"OK", true}, {"MSG", QStringLiteral("Note enregistrée.")},
-                       {"Note", reference->note}};
+    return QJsonObject{
+        {"OK", true}, {"MSG", QStringLiteral("Note enregistrée.")}, {"Note", reference->note}};
 }
 
 } // namespace veltrane

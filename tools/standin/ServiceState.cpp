@@ -110,15 +110,15 @@ void ServiceState::ensureDemoAccount()
                QString::fromLatin1(DemoName));
     // The demo account already holds one reference, so the duplicate warning can be seen.
     StandinAccount &demo = m_accounts.at(QString::fromLatin1(DemoEmail));
-    saveReference(demo, QJsonObject{
-                            {"type", "article-journal"},
-                            {"DOI", QString::fromLatin1(DemoSavedDoi)},
-                            {"title", "Les dovadagraphies partagées en sciences du langage"},
-                            {"container-title", "Revue de linguistique appliquée"},
-                            {"author", QJsonArray{QJsonObject{{"family", "Martin"},
-                                                              {"given", "Camille"}}}},
-                            {"issued", QJsonObject{{"date-parts", QJsonArray{QJsonArray{2018}}}}},
-                        });
+    saveReference(
+        demo, QJsonObject{
+                  {"type", "article-journal"},
+                  {"DOI", QString::fromLatin1(DemoSavedDoi)},
+                  {"title", "Les dovadagraphies partagées en sciences du langage"},
+                  {"container-title", "Revue de linguistique appliquée"},
+                  {"author", QJsonArray{QJsonObject{{"family", "Martin"}, {"given", "Camille"}}}},
+                  {"issued", QJsonObject{{"date-parts", QJsonArray{QJsonArray{2018}}}}},
+              });
 }
 
 bool ServiceState::addAccount(const QString &email, const QString &password, const QString &name)
@@ -137,11 +137,12 @@ bool ServiceState::addAccount(const QString &email, const QString &password, con
     account.email = email.trimmed();
     account.password = password;
     account.name = name;
-    for (const char *title : {"Équipe Lexique et discours", "Séminaire doctoral 2026",
-                              "Lectures partagées"})
+    for (const char *title :
+         {"Équipe Lexique et discours", "Séminaire doctoral 2026", "Lectures partagées"})
         account.groups.append({QString::number(m_nextGroupId++), QString::fromUtf8(title)});
     for (const char *title : {"Thèse — chapitre 2", "Article pour la revue Langages"})
-        account.dovadagraphies.append({QString::number(m_nextDovadaId++), QString::fromUtf8(title)});
+        account.dovadagraphies.append(
+            {QString::number(m_nextDovadaId++), QString::fromUtf8(title)});
     m_accounts.emplace(key, std::move(account));
     return true;
 }

@@ -32,13 +32,11 @@ QJsonObject referenceToJson(const StandinReference &reference)
     QJsonObject lines;
     for (auto it = reference.dovadaLines.cbegin(); it != reference.dovadaLines.cend(); ++it)
         lines.insert(it.key(), it.value());
-    return QJsonObject{{"id", reference.id},
-                       {"ident", reference.ident},
-                       {"doi", reference.doi},
-                       {"csl", reference.csl},
-                       {"note", reference.note},
-                       {"groupIds", QJsonArray::fromStringList(reference.groupIds)},
-                       {"dovadaLines", lines}};
+    return QJsonObject{
+        {"id", reference.id},     {"ident", reference.ident},
+        {"doi", reference.doi},   {"csl", reference.csl},
+        {"note", reference.note}, {"groupIds", QJsonArray::fromStringList(reference.groupIds)},
+        {"dovadaLines", lines}};
 }
 
 StandinReference referenceFromJson(const QJsonObject &json)
@@ -102,7 +100,8 @@ bool ServiceStateFile::load(ServiceState &state, bool *found, QString *error) co
     const QJsonObject sessions = root[u"sessions"].toObject();
     for (auto it = sessions.begin(); it != sessions.end(); ++it)
         state.m_sessions.insert(it.key(), it.value().toString());
-    state.m_nextReferenceId = std::max(state.m_nextReferenceId, root[u"nextReferenceId"].toInteger());
+    state.m_nextReferenceId =
+        std::max(state.m_nextReferenceId, root[u"nextReferenceId"].toInteger());
     state.m_nextLineId = std::max(state.m_nextLineId, root[u"nextLineId"].toInteger());
     state.m_nextGroupId = std::max(state.m_nextGroupId, root[u"nextGroupId"].toInt());
     state.m_nextDovadaId = std::max(state.m_nextDovadaId, root[u"nextDovadaId"].toInt());
@@ -141,8 +140,8 @@ bool ServiceStateFile::save(const ServiceState &state, QString *error) const
                            {"nextDovadaId", state.m_nextDovadaId}};
     // Written whole and renamed into place, so a kill in the middle leaves the old file.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
         return false;
     }

@@ -20,7 +20,9 @@ StandinServer::StandinServer(ServiceState &state, FaultPlan faults, UpdateFeed f
 bool StandinServer::listen(quint16 port, QString *error)
 {
     if (!m_server.listen(QHostAddress::LocalHost, port)) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString());
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                     .arg(port)
+                     .arg(m_server.errorString());
         return false;
     }
     return true;
@@ -43,7 +45,8 @@ void StandinServer::handle(HttpConnection *connection, const HttpRequest &reques
     m_log.write(request);
     QString routeName;
     const HttpResponse response = route(request, &routeName);
-    const HttpResponse faulted = routeName.isEmpty() ? response : m_faults.apply(routeName, response);
+    const HttpResponse faulted =
+        routeName.isEmpty() ? response : m_faults.apply(routeName, response);
     const int delay = routeName.isEmpty() ? 0 : m_faults.faultFor(routeName).delayMs;
     qCDebug(lcStandin) << request.method << request.target << "->" << routeName << faulted.status;
     if (delay <= 0) {

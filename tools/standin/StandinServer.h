@@ -19,7 +19,8 @@ class StandinServer : public QObject
 {
     Q_OBJECT
 public:
-    StandinServer(ServiceState &state, FaultPlan faults, UpdateFeed feed, QObject *parent = nullptr);
+    StandinServer(ServiceState &state, FaultPlan faults, UpdateFeed feed,
+                  QObject *parent = nullptr);
 
     bool listen(quint16 port, QString *error);
     quint16 port() const { return m_server.serverPort(); }

@@ -15,7 +15,8 @@ HttpResponse UpdateFeed::manifest(quint16 port) const
 {
     const QJsonObject manifest{
         {"version", m_version},
-        {"url", QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromUtf8(installerPath())},
+        {"url",
+         QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromUtf8(installerPath())},
         {"notes", m_notes.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_notes)},
     };
     HttpResponse response;
@@ -28,8 +29,8 @@ HttpResponse UpdateFeed::installer() const
 {
     HttpResponse response;
     response.contentType = "application/octet-stream";
-    response.body = "#!/bin/sh\n# Stand-in installer of Veltrane " + m_version.toUtf8()
-                    + "; it installs nothing.\necho 'Veltrane " + m_version.toUtf8() + "'\n";
+    response.body = "#!/bin/sh\n# Stand-in installer of Veltrane " + m_version.toUtf8() +
+                    "; it installs nothing.\necho 'Veltrane " + m_version.toUtf8() + "'\n";
     return response;
 }
 

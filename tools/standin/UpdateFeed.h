@@ -12,7 +12,10 @@ class UpdateFeed
 public:
     static constexpr QByteArrayView ManifestPath = "/Extentions/Redezoduv.json";
 
-    UpdateFeed(QString version, QString notes) : m_version(std::move(version)), m_notes(std::move(notes)) {}
+    UpdateFeed(QString version, QString notes)
+        : m_version(std::move(version)), m_notes(std::move(notes))
+    {
+    }
 
     QByteArray installerPath() const;
     HttpResponse manifest(quint16 port) const;

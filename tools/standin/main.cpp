@@ -21,7 +21,8 @@ namespace {
 QString describe(const MetadataRoutes &metadata)
 {
     return QStringLiteral(
-               "Stand-in for the Veltrane dovadagraphy service, Crossref, the DOI resolver and the\n"
+               "Stand-in for the Veltrane dovadagraphy service, Crossref, the DOI resolver and "
+               "the\n"
                "update host, on 127.0.0.1. The first line on standard output is\n"
                "  listening on http://127.0.0.1:<port>\n"
                "and the service runs until SIGTERM or SIGINT (exit status 0).\n"
@@ -29,23 +30,31 @@ QString describe(const MetadataRoutes &metadata)
                "Routes (route name in brackets, for --fault):\n"
                "  POST /Ajax/Login.php              [login]      email, password\n"
                "  POST /Ajax/InfoLogin.php          [infologin]  _vtSC\n"
-               "  POST /Ajax/VTReferenceDoublon.php [doublon]    Reference ({\"DOI\": ...}), _vtSC\n"
-               "  POST /Ajax/VTReferenceAjout.php   [ajout]      Reference (CSL-JSON object), _vtSC\n"
+               "  POST /Ajax/VTReferenceDoublon.php [doublon]    Reference ({\"DOI\": ...}), "
+               "_vtSC\n"
+               "  POST /Ajax/VTReferenceAjout.php   [ajout]      Reference (CSL-JSON object), "
+               "_vtSC\n"
                "  POST /Ajax/VTGroupeLigneAjout.php [groupe]     IdRef, IdGps, _vtSC\n"
                "  POST /Ajax/VTDovadaLigneAjout.php [dovada]     IdRef, IdBi, _vtSC\n"
                "  POST /Ajax/VTReferenceNoteMaj.php [note]       IdRef, Note, _vtSC\n"
                "  GET /works/<doi>/transform/application/vnd.citationstyles.csl+json  [crossref]\n"
-               "  GET /<doi>  [resolver]  CSL-JSON with \"Accept: application/vnd.citationstyles.csl+json\",\n"
+               "  GET /<doi>  [resolver]  CSL-JSON with \"Accept: "
+               "application/vnd.citationstyles.csl+json\",\n"
                "              a landing page otherwise\n"
                "  GET /Extentions/Redezoduv.json  [manifest]  {\"version\", \"url\", \"notes\"}\n"
                "  GET /Extentions/Veltrane-<version>.AppImage  [installer]  a small file\n"
                "\n"
                "Scripts read form bodies (Content-Type application/x-www-form-urlencoded; %XX in\n"
-               "either case; a bare \"+\" stays a plus sign) and always answer HTTP 200 with a JSON\n"
-               "object: \"OK\", \"MSG\", and per script \"sessionCon\", \"prenomNom\", \"nbReferences\",\n"
-               "\"nbDovadagraphies\", \"groupes\" [{\"IdGp\", \"Titre\"}], \"dovadagraphies\" [{\"IdBi\",\n"
-               "\"Titre\"}], \"existe\", \"IdRef\", \"DOUBLON\", \"ID\", \"IDENT\" (e.g. Martin2021a), \"IdBiL\".\n"
-               "A save whose DOI the account already holds answers \"OK\": false, \"DOUBLON\": true.\n"
+               "either case; a bare \"+\" stays a plus sign) and always answer HTTP 200 with a "
+               "JSON\n"
+               "object: \"OK\", \"MSG\", and per script \"sessionCon\", \"prenomNom\", "
+               "\"nbReferences\",\n"
+               "\"nbDovadagraphies\", \"groupes\" [{\"IdGp\", \"Titre\"}], \"dovadagraphies\" "
+               "[{\"IdBi\",\n"
+               "\"Titre\"}], \"existe\", \"IdRef\", \"DOUBLON\", \"ID\", \"IDENT\" (e.g. "
+               "Martin2021a), \"IdBiL\".\n"
+               "A save whose DOI the account already holds answers \"OK\": false, \"DOUBLON\": "
+               "true.\n"
                "\n"
                "Demo account: %1 / %2 (%3); it already holds the reference %4.\n"
                "Each account has three groups and two dovadagraphies.\n"
@@ -55,15 +64,18 @@ QString describe(const MetadataRoutes &metadata)
                "\n"
                "Faults, per route (several --fault flags combine):\n"
                "  delay=MS     hold the reply MS milliseconds (the request is handled at arrival)\n"
-               "  status=CODE  answer with that HTTP status (the body stays, unless body= is given)\n"
+               "  status=CODE  answer with that HTTP status (the body stays, unless body= is "
+               "given)\n"
                "  body=TEXT    answer with TEXT as the body; \\xHH stands for the byte HH\n"
                "  drop         close the connection without answering (after any delay)\n"
                "\n"
                "Request log: one line per request as it arrives, before any delay:\n"
                "  <METHOD> <path as sent> <exact body>\n")
-        .arg(QString::fromLatin1(ServiceState::DemoEmail), QString::fromLatin1(ServiceState::DemoPassword),
-             QString::fromLatin1(ServiceState::DemoName), QString::fromLatin1(ServiceState::DemoSavedDoi),
-             metadata.crossrefDois().join(u", "), metadata.resolverOnlyDois().join(u", "));
+        .arg(QString::fromLatin1(ServiceState::DemoEmail),
+             QString::fromLatin1(ServiceState::DemoPassword),
+             QString::fromLatin1(ServiceState::DemoName),
+             QString::fromLatin1(ServiceState::DemoSavedDoi), metadata.crossrefDois().join(u", "),
+             metadata.resolverOnlyDois().join(u", "));
 }
 
 [[noreturn]] void fail(const QString &message)
@@ -87,9 +99,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(describe(metadata));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port to listen on (0 or absent: a free port)."),
-                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port to listen on (0 or absent: a free port)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption logOption(QStringLiteral("request-log"),
                                        QStringLiteral("Append one line per request to FILE."),
                                        QStringLiteral("FILE"));
@@ -101,7 +113,8 @@ int main(int argc, char *argv[])
         QStringLiteral("ROUTE:KIND[=VALUE]"));
     const QCommandLineOption accountOption(
         QStringLiteral("account"),
-        QStringLiteral("Add an account (the password runs to the next colon, the name is the rest)."),
+        QStringLiteral(
+            "Add an account (the password runs to the next colon, the name is the rest)."),
         QStringLiteral("EMAIL:PASSWORD:NAME"));
     const QCommandLineOption versionOption(
         QStringLiteral("update-version"),
@@ -114,7 +127,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption notesOption(
         QStringLiteral("update-notes"),
         QStringLiteral("Release notes of the manifest; an empty TEXT publishes \"notes\": null."),
-        QStringLiteral("TEXT"), QStringLiteral("Corrections et améliorations de la fenêtre d'import."));
+        QStringLiteral("TEXT"),
+        QStringLiteral("Corrections et améliorations de la fenêtre d'import."));
     const QCommandLineOption dataDirOption(
         QStringLiteral("data-dir"),
         QStringLiteral("Keep accounts, sessions and references in DIR/%1 across runs (created "
@@ -163,8 +177,9 @@ int main(int argc, char *argv[])
     }
     if (stateFile)
         state.keepIn(std::move(stateFile));
-    const QString version = parser.isSet(noUpdateOption) ? QString::fromLatin1(build::ProjectVersion)
-                                                         : parser.value(versionOption);
+    const QString version = parser.isSet(noUpdateOption)
+                                ? QString::fromLatin1(build::ProjectVersion)
+                                : parser.value(versionOption);
 
     StandinServer server(state, std::move(faults), UpdateFeed(version, parser.value(notesOption)));
     QString error;

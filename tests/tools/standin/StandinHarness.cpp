@@ -31,17 +31,18 @@ bool StandinHarness::start(const QStringList &arguments)
     m_process.start(executable(), arguments);
     QDeadlineTimer deadline(20000);
     while (!m_process.canReadLine()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning
-            || !m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning ||
+            !m_process.waitForReadyRead(int(deadline.remainingTime()))) {
             if (!m_process.canReadLine()) {
-                m_error = QStringLiteral("no first line; stderr: ")
-                          + QString::fromLocal8Bit(m_process.readAllStandardError());
+                m_error = QStringLiteral("no first line; stderr: ") +
+                          QString::fromLocal8Bit(m_process.readAllStandardError());
                 return false;
             }
         }
     }
     const QString line = QString::fromUtf8(m_process.readLine());
-    static const QRegularExpression pattern(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\n$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\n$"));
     const auto match = pattern.match(line);
     if (!match.hasMatch()) {
         m_error = QStringLiteral("unexpected first line: ") + line;
@@ -98,7 +99,7 @@ StandinHarness::Reply StandinHarness::get(const QString &path, const QByteArray 
 QString StandinHarness::signIn(const QString &email, const QString &password)
 {
     const Reply reply = post(QStringLiteral("/Ajax/Login.php"),
-                             "email=" + QUrl::toPercentEncoding(email) + "&password="
-                                 + QUrl::toPercentEncoding(password));
+                             "email=" + QUrl::toPercentEncoding(email) +
+                                 "&password=" + QUrl::toPercentEncoding(password));
     return reply.json().value(u"sessionCon").toString();
 }
