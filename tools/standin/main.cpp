@@ -68,6 +68,7 @@ QString describe(const MetadataRoutes &metadata)
                "given)\n"
                "  body=TEXT    answer with TEXT as the body; \\xHH stands for the byte HH\n"
                "  drop         close the connection without answering (after any delay)\n"
+               "               (HTTP clients may resend a dropped GET on their own)\n"
                "\n"
                "Request log: one line per request as it arrives, before any delay:\n"
                "  <METHOD> <path as sent> <exact body>\n")

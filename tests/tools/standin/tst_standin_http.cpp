@@ -227,6 +227,8 @@ void TestStandinHttp::faults_data()
         << QStringList{"login:delay=150"} << Login << E::NoError << 200 << QByteArray();
     QTest::addRow("drop") << QStringList{"dovada:drop"} << Dovada << E::RemoteHostClosedError << 0
                           << QByteArray();
+    QTest::addRow("drop on a GET")
+        << QStringList{"crossref:drop"} << cr << E::RemoteHostClosedError << 0 << QByteArray();
     QTest::addRow("delay then drop") << QStringList{"ajout:delay=100", "ajout:drop"} << Ajout
                                      << E::RemoteHostClosedError << 0 << QByteArray();
     QTest::addRow("another route is untouched")
