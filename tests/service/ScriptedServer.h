@@ -93,3 +93,5 @@ private:
 };
 
 } // namespace veltrane::test
+
+Q_DECLARE_METATYPE(veltrane::test::ScriptedReply)

@@ -1,0 +1,256 @@
+// Failures below HTTP (refused, dropped, timed out) and the metadata fetch with its fallbacks.
+#include "ScriptedServer.h"
+#include "TestSupport.h"
+
+#include "service/ErrorText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+using namespace veltrane;
+using namespace veltrane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString CrossrefSuffix = QStringLiteral("/transform/application/vnd.citationstyles.csl+json");
+
+QString crossrefPath(const QString &doi)
+{
+    return QStringLiteral("/works/") + doi + CrossrefSuffix;
+}
+
+// Starts the operation named and says how it ended: "value", "transport <code>: <text>" or
+// "error: <text>".
+QString endOf(VeltraService &service, const QString &operation)
+{
+    std::exception_ptr error;
+    if (operation == "login")
+        error = run(service.login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))).error;
+    else if (operation == "verifySession")
+        error = run(service.verifySession()).error;
+    else if (operation == "fetchUserName")
+        error = run(service.fetchUserName()).error;
+    else if (operation == "fetchGroups")
+        error = run(service.fetchGroups()).error;
+    else if (operation == "fetchDovadagraphies")
+        error = run(service.fetchDovadagraphies()).error;
+    else if (operation == "checkDuplicate")
+        error = run(service.checkDuplicate(QStringLiteral("10.1/x"))).error;
+    else if (operation == "importReference")
+        error = run(service.importReference(QStringLiteral("{}"), {})).error;
+    else if (operation == "addToDovadagraphy")
+        error = run(service.addToDovadagraphy(1, QStringLiteral("2"))).error;
+    else if (operation == "updateNote")
+        error = run(service.updateNote(1, QStringLiteral("n"))).error;
+    else if (operation == "fetchCSL")
+        error = run(service.fetchCSL(QStringLiteral("10.1/x"))).error;
+    if (!error)
+        return QStringLiteral("value");
+    if (const auto transport = errorAs<TransportError>(error))
+        return QStringLiteral("transport %1: %2").arg(int(transport->code())).arg(transport->description());
+    return QStringLiteral("error: ") + errorDescription(error);
+}
+
+} // namespace
+
+class ServiceTransportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        isolateStore();
+        loadFrench();
+    }
+    void init() { clearStore(); }
+
+    void transportErrors_data();
+    void transportErrors();
+    void fetchCSL_data();
+    void fetchCSL();
+    void fetchCSLFromFiles();
+    void fetchCSLFollowsRedirects();
+    void unusableDOI();
+};
+
+void ServiceTransportTest::transportErrors_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+
+    const QString refused = QStringLiteral("transport 1: Connexion refusée");
+    const QString dropped = QStringLiteral("transport 2: Connexion fermée");
+    const QString timedOut = QStringLiteral("transport 5: L'opération est annulée");
+    const QStringList passedOn{"login", "fetchGroups", "fetchDovadagraphies", "checkDuplicate", "importReference",
+                               "addToDovadagraphy", "updateNote", "fetchCSL"};
+    for (const QString &operation : passedOn) {
+        QTest::addRow("refused: %s", qPrintable(operation)) << "refused" << operation << refused;
+        QTest::addRow("dropped: %s", qPrintable(operation)) << "dropped" << operation << dropped;
+        QTest::addRow("timed out: %s", qPrintable(operation)) << "timeout" << operation << timedOut;
+    }
+    for (const char *operation : {"verifySession", "fetchUserName"}) {
+        QTest::addRow("refused: %s", operation) << "refused" << QString::fromLatin1(operation) << "value";
+        QTest::addRow("dropped: %s", operation) << "dropped" << QString::fromLatin1(operation) << "value";
+        QTest::addRow("timed out: %s", operation) << "timeout" << QString::fromLatin1(operation) << "value";
+    }
+}
+
+void ServiceTransportTest::transportErrors()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+
+    ScriptedServer server;
+    QUrl origin = server.origin();
+    if (fault == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+    }
+    for (const QString &path : {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
+                                QStringLiteral("/Ajax/VTReferenceDoublon.php"), QStringLiteral("/Ajax/VTReferenceAjout.php"),
+                                QStringLiteral("/Ajax/VTDovadaLigneAjout.php"), QStringLiteral("/Ajax/VTReferenceNoteMaj.php"),
+                                crossrefPath(QStringLiteral("10.1/x")), QStringLiteral("/10.1/x")})
+        server.setSticky(path, fault == "dropped" ? ScriptedReply::drop() : ScriptedReply::held("{}"));
+
+    holdToken(QStringLiteral("tok"));
+    VeltraService service(origin, origin, origin);
+    service.setTransferTimeout(150ms);
+    QCOMPARE(endOf(service, operation), expected);
+    if (fault == "refused")
+        QVERIFY(server.requests().isEmpty());
+    // A failure below HTTP never ends a session.
+    QVERIFY(VeltraService::isLoggedIn());
+}
+
+void ServiceTransportTest::fetchCSL_data()
+{
+    QTest::addColumn<QString>("doi");
+    QTest::addColumn<ScriptedReply>("crossref");
+    QTest::addColumn<ScriptedReply>("resolver");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("requests");
+
+    const QByteArray record = R"({"DOI":"10.1/x","title":"Étude"})";
+    const QString text = QString::fromUtf8(record);
+    const ScriptedReply good = ScriptedReply::raw(record);
+    const ScriptedReply other = ScriptedReply::raw(R"({"from":"resolver"})");
+    const QString fromResolver = QStringLiteral(R"({"from":"resolver"})");
+
+    QTest::addRow("Crossref answers") << "10.1/x" << good << other << text << 1;
+    QTest::addRow("Crossref 404") << "10.1/x" << ScriptedReply::raw("nope", 404) << other << fromResolver << 2;
+    QTest::addRow("Crossref empty") << "10.1/x" << ScriptedReply::raw("") << other << fromResolver << 2;
+    QTest::addRow("Crossref not UTF-8") << "10.1/x" << ScriptedReply::raw("\xff\xfe{}") << other << fromResolver << 2;
+    QTest::addRow("Crossref dropped") << "10.1/x" << ScriptedReply::drop() << other << fromResolver << 2;
+    QTest::addRow("text not checked as JSON") << "10.1/x" << ScriptedReply::raw("not json") << other << "not json" << 1;
+    QTest::addRow("both 404") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("", 404)
+                              << "error: Erreur HTTP 404" << 2;
+    QTest::addRow("resolver 500") << "10.1/x" << ScriptedReply::raw("", 500) << ScriptedReply::raw("{}", 500)
+                                  << "error: Erreur HTTP 500" << 2;
+    QTest::addRow("resolver empty") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("")
+                                    << "error: Réponse inattendue du serveur" << 2;
+    QTest::addRow("resolver not UTF-8") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("\xc3\x28")
+                                        << "error: Réponse inattendue du serveur" << 2;
+    QTest::addRow("DOI with slashes and brackets") << "10.1000/a(b)/c;d" << ScriptedReply::raw("", 404) << other
+                                                   << fromResolver << 2;
+}
+
+void ServiceTransportTest::fetchCSL()
+{
+    QFETCH(QString, doi);
+    QFETCH(ScriptedReply, crossref);
+    QFETCH(ScriptedReply, resolver);
+    QFETCH(QString, expected);
+    QFETCH(int, requests);
+
+    ScriptedServer server;
+    server.setSticky(crossrefPath(doi), crossref);
+    server.setSticky(u'/' + doi, resolver);
+    holdToken(QStringLiteral("tok"));
+    auto service = serviceFor(server);
+    const auto outcome = run(service->fetchCSL(doi));
+    QCOMPARE(outcome.error ? QStringLiteral("error: ") + errorDescription(outcome.error) : *outcome.value, expected);
+
+    // Crossref first, as a plain GET; then the resolver with content negotiation. The DOI goes
+    // in verbatim and no session parameter travels to either.
+    QVERIFY(server.requests().size() >= requests);
+    const RecordedRequest &first = server.requests().constFirst();
+    QCOMPARE(first.method, QByteArray("GET"));
+    QCOMPARE(first.path, crossrefPath(doi));
+    QVERIFY(!first.hasHeader("Accept") || first.header("Accept") != "application/vnd.citationstyles.csl+json");
+    QVERIFY(first.body.isEmpty());
+    if (requests == 2) {
+        const RecordedRequest &last = server.requests().constLast();
+        QCOMPARE(last.method, QByteArray("GET"));
+        QCOMPARE(last.path, u'/' + doi);
+        QCOMPARE(last.header("Accept"), QByteArray("application/vnd.citationstyles.csl+json"));
+        QVERIFY(last.body.isEmpty());
+    } else {
+        QCOMPARE(server.requests().size(), 1);
+    }
+}
+
+void ServiceTransportTest::fetchCSLFromFiles()
+{
+    // A file URL gives replies that are not HTTP: skipped at Crossref, "Erreur HTTP 0" at the resolver.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("works/10.1/x/transform/application")));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("resolver/10.1")));
+    QFile crossref(folder.filePath(QStringLiteral("works/10.1/x/transform/application/vnd.citationstyles.csl+json")));
+    QVERIFY(crossref.open(QIODevice::WriteOnly));
+    crossref.write(R"({"title":"fichier"})");
+    crossref.close();
+    QFile resolved(folder.filePath(QStringLiteral("resolver/10.1/x")));
+    QVERIFY(resolved.open(QIODevice::WriteOnly));
+    resolved.write(R"({"title":"fichier"})");
+    resolved.close();
+
+    const QUrl files = QUrl::fromLocalFile(folder.path());
+    const QUrl resolverFiles = QUrl::fromLocalFile(folder.filePath(QStringLiteral("resolver")));
+    ScriptedServer server;
+    server.setSticky(QStringLiteral("/10.1/x"), ScriptedReply::raw("depuis le résolveur"));
+    server.setSticky(crossrefPath(QStringLiteral("10.1/x")), ScriptedReply::raw("", 404));
+
+    VeltraService crossrefIsFile(server.origin(), files, server.origin());
+    const auto skipped = run(crossrefIsFile.fetchCSL(QStringLiteral("10.1/x")));
+    QCOMPARE(skipped.value, std::optional<QString>(QStringLiteral("depuis le résolveur")));
+
+    VeltraService resolverIsFile(server.origin(), server.origin(), resolverFiles);
+    const auto failed = run(resolverIsFile.fetchCSL(QStringLiteral("10.1/x")));
+    QCOMPARE(errorDescription(failed.error), QStringLiteral("Erreur HTTP 0"));
+}
+
+void ServiceTransportTest::fetchCSLFollowsRedirects()
+{
+    ScriptedServer server;
+    server.setSticky(crossrefPath(QStringLiteral("10.1/x")), ScriptedReply::raw("", 404));
+    server.setSticky(QStringLiteral("/10.1/x"), ScriptedReply::raw("", 302, {{"Location", "/moved/10.1/x"}}));
+    server.setSticky(QStringLiteral("/moved/10.1/x"), ScriptedReply::raw(R"({"moved":true})"));
+    auto service = serviceFor(server);
+    const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/x")));
+    QCOMPARE(outcome.value, std::optional<QString>(QStringLiteral(R"({"moved":true})")));
+    QCOMPARE(server.requests().constLast().path, QStringLiteral("/moved/10.1/x"));
+}
+
+void ServiceTransportTest::unusableDOI()
+{
+    // Neither address can be formed: the operation fails without any request.
+    ScriptedServer server;
+    auto service = serviceFor(server);
+    const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a b<c>")));
+    QCOMPARE(errorDescription(outcome.error), QStringLiteral("Réponse inattendue du serveur"));
+    QVERIFY(server.requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ServiceTransportTest)
+#include "tst_service_transport.moc"
