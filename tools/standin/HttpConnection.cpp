@@ -69,7 +69,9 @@ HttpConnection::HttpConnection(QTcpSocket *socket, QObject *parent)
 
 void HttpConnection::readAvailable()
 {
-    if (!m_socket)
+    // After a refused request or a dropped reply the socket is closing; what still arrives
+    // belongs to nobody.
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_buffer += m_socket->readAll();
     parseBuffered();
