@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
 #include <QMediaDevices>

@@ -1,0 +1,5 @@
+#include "app/AppLog.h"
+
+namespace veltrane {
+Q_LOGGING_CATEGORY(lcApp, "veltrane.app", QtWarningMsg)
+}

@@ -1,0 +1,50 @@
+#include "app/DebugHooks.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppLog.h"
+#include "app/StartupTrace.h"
+#include "windows/ImportWindowManager.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace veltrane {
+namespace {
+
+constexpr auto PanelCycle = "--debug-panel-cycle";
+
+bool hooksEnabled()
+{
+    const char *v = std::getenv("VELTRANE_DEBUG_HOOKS");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+} // namespace
+
+DebugHooks::DebugHooks(AppDelegate &delegate, QObject *parent) : QObject(parent), m_delegate(delegate) {}
+
+bool DebugHooks::isHookArgument(const QString &argument)
+{
+    return argument == QLatin1String(PanelCycle);
+}
+
+void DebugHooks::handle(const QStringList &arguments)
+{
+    qCInfo(lcApp) << "received from a second launch:" << arguments;
+    if (hooksEnabled() && arguments.contains(QLatin1String(PanelCycle)))
+        cyclePanel();
+}
+
+void DebugHooks::cyclePanel()
+{
+    m_delegate.toggleAuth();
+    StartupTrace::mark("panel opened");
+    QTimer::singleShot(300, this, [] {
+        ImportWindowManager::shared().closeCurrent();
+        StartupTrace::mark("panel closed");
+    });
+}
+
+} // namespace veltrane

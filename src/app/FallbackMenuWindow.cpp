@@ -1,0 +1,153 @@
+#include "app/FallbackMenuWindow.h"
+
+#include "app/StatusIcons.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace veltrane {
+
+FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("VT Redezoduv Safari"));
+    setObjectName(QStringLiteral("fallbackMenuWindow"));
+    setStyleSheet(QStringLiteral(
+        "#fallbackMenuWindow { background: #ffffff; }"
+        "QLabel#noTray { color: #4b5563; font-size: 9pt; padding: 6px 8px;"
+        "  background: #f3f4f6; border-radius: 6px; }"
+        "QLabel#statusLine { font-weight: 600; color: #111827; padding: 2px 10px; }"
+        "QLabel#versionLine { color: #6b7280; padding: 2px 10px; }"
+        "QPushButton { text-align: left; padding: 6px 10px; border: none; border-radius: 6px;"
+        "  color: #111827; background: transparent; }"
+        "QPushButton:hover, QPushButton:focus { background: #e0e7ff; }"
+        "QPushButton:disabled { color: #9ca3af; }"
+        "QPushButton#countsLine { color: #4b5563; }"
+        "QFrame#separator { color: #e5e7eb; }"));
+}
+
+QString FallbackMenuWindow::noTrayText()
+{
+    return QStringLiteral("Aucune zone de notification n’a été trouvée : le menu reste dans cette fenêtre.");
+}
+
+void FallbackMenuWindow::build(const StatusMenuModel &model)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(2);
+
+    auto *header = new QHBoxLayout;
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(28, 28);
+    header->addWidget(m_icon);
+    auto *note = new QLabel(noTrayText(), this);
+    note->setObjectName(QStringLiteral("noTray"));
+    note->setWordWrap(true);
+    header->addWidget(note, 1);
+    column->addLayout(header);
+    column->addSpacing(6);
+
+    using Role = MenuEntry::Role;
+    for (const MenuEntry &e : model.entries()) {
+        QWidget *row = nullptr;
+        if (e.isSeparator()) {
+            auto *line = new QFrame(this);
+            line->setObjectName(QStringLiteral("separator"));
+            line->setFrameShape(QFrame::HLine);
+            row = line;
+        } else if (e.role == Role::Status || e.role == Role::Version) {
+            auto *label = new QLabel(this);
+            label->setObjectName(e.role == Role::Status ? QStringLiteral("statusLine")
+                                                        : QStringLiteral("versionLine"));
+            row = label;
+        } else {
+            auto *button = new QPushButton(this);
+            if (e.role == Role::Counts)
+                button->setObjectName(QStringLiteral("countsLine"));
+            const Role role = e.role;
+            connect(button, &QPushButton::clicked, this, [this, role] { emit chosen(role); });
+            row = button;
+        }
+        column->addWidget(row);
+        m_rows.append(row);
+    }
+    column->addStretch(1);
+    setMinimumWidth(340);
+}
+
+void FallbackMenuWindow::render(const StatusMenuModel &model)
+{
+    if (m_rows.isEmpty())
+        build(model);
+    const QList<MenuEntry> &entries = model.entries();
+    for (qsizetype i = 0; i < entries.size() && i < m_rows.size(); ++i) {
+        const MenuEntry &e = entries[i];
+        QWidget *row = m_rows[i];
+        row->setVisible(!e.hidden);
+        if (e.isSeparator())
+            continue;
+        row->setEnabled(e.enabled || qobject_cast<QLabel *>(row));
+        row->setToolTip(e.toolTip);
+        row->setAccessibleName(e.title);
+        if (auto *label = qobject_cast<QLabel *>(row))
+            label->setText(e.title);
+        if (auto *button = qobject_cast<QPushButton *>(row)) {
+            button->setText(e.title);
+            if (!e.keySequence.isEmpty())
+                button->setShortcut(QKeySequence(e.keySequence));
+        }
+    }
+    if (m_iconName != model.icon().iconName) {
+        m_iconName = model.icon().iconName;
+        m_icon->setPixmap(statusIcon(m_iconName).pixmap(QSize(28, 28), devicePixelRatioF()));
+        setWindowIcon(statusIcon(m_iconName));
+    }
+    m_icon->setToolTip(model.icon().toolTip);
+    m_icon->setAccessibleName(model.icon().toolTip);
+}
+
+bool FallbackMenuWindow::event(QEvent *event)
+{
+    // Bringing the window forward is this desktop's way of opening the status menu.
+    if (event->type() == QEvent::WindowActivate)
+        emit aboutToOpen();
+    return QWidget::event(event);
+}
+
+void FallbackMenuWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing from the title bar would leave the application running with nothing on screen;
+    // it goes to the task bar instead, and "Quitter" ends it.
+    if (event->spontaneous()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+FallbackStatusFront::FallbackStatusFront(QObject *parent)
+    : StatusFront(parent), m_window(new FallbackMenuWindow)
+{
+    connect(m_window, &FallbackMenuWindow::aboutToOpen, this, &StatusFront::aboutToOpen);
+    connect(m_window, &FallbackMenuWindow::chosen, this, &StatusFront::chosen);
+}
+
+FallbackStatusFront::~FallbackStatusFront()
+{
+    delete m_window;
+}
+
+void FallbackStatusFront::render(const StatusMenuModel &model)
+{
+    m_window->render(model);
+    if (!m_window->isVisible())
+        m_window->show();
+}
+
+} // namespace veltrane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace veltrane {
+
+// What the status menu shows is computed from these four read-outs of the preferences store.
+struct LoginSnapshot {
+    bool loggedIn = false;
+    std::optional<QString> userName;
+    std::optional<qint64> nbReferences;
+    std::optional<qint64> nbDovadagraphies;
+
+    static LoginSnapshot fromPreferences();
+};
+
+} // namespace veltrane

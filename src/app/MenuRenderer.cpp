@@ -1,0 +1,52 @@
+#include "app/MenuRenderer.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+
+namespace veltrane {
+
+MenuRenderer::MenuRenderer(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu)
+{
+    // Items are enabled only where the model says so.
+    m_menu->setToolTipsVisible(true);
+    m_menu->setSeparatorsCollapsible(false);
+}
+
+void MenuRenderer::render(const StatusMenuModel &model)
+{
+    if (!m_menu)
+        return;
+    const QList<MenuEntry> &entries = model.entries();
+    if (m_actions.size() != entries.size()) {
+        m_menu->clear();
+        m_actions.clear();
+        for (const MenuEntry &e : entries) {
+            QAction *action = e.isSeparator() ? m_menu->addSeparator() : m_menu->addAction(QString());
+            if (!e.isSeparator()) {
+                const MenuEntry::Role role = e.role;
+                connect(action, &QAction::triggered, this, [this, role] { emit chosen(role); });
+            }
+            m_actions.append(action);
+        }
+    }
+    const bool connected = model.icon().iconName.endsWith(QLatin1String(".fill"));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const MenuEntry &e = entries[i];
+        QAction *action = m_actions[i];
+        action->setVisible(!e.hidden);
+        if (e.isSeparator())
+            continue;
+        action->setText(e.title);
+        action->setEnabled(e.enabled);
+        action->setToolTip(e.toolTip.isEmpty() ? e.title : e.toolTip);
+        action->setShortcut(QKeySequence(e.keySequence));
+        if (e.role == MenuEntry::Role::Status) {
+            QFont font = action->font();
+            font.setBold(connected);
+            action->setFont(font);
+        }
+    }
+}
+
+} // namespace veltrane

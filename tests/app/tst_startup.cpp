@@ -1,0 +1,175 @@
+#include "AppTestSupport.h"
+#include "StandinProcess.h"
+
+#include "app/FallbackMenuWindow.h"
+#include "windows/AuthView.h"
+#include "windows/ClosableWindow.h"
+#include "windows/ImportWindowManager.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace veltrane;
+using namespace veltrane::test;
+using Role = MenuEntry::Role;
+
+namespace {
+
+bool signInPanelShown()
+{
+    ClosableWindow *window = ImportWindowManager::shared().window();
+    return window && window->isVisible() && qobject_cast<AuthView *>(window->content());
+}
+
+} // namespace
+
+// The whole start-up sequence against the real stand-in, with the real sign-in panel and the
+// window that stands in for the tray on this offscreen desktop.
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void withoutSessionTheSignInPanelOpens();
+    void withRejectedSessionTheSignInPanelOpens();
+    void withStoredSessionNoPanelAndOneCue();
+    void fallbackWindowOffersTheMenu();
+
+private:
+    QTemporaryDir m_config;
+    StandinProcess m_standin;
+};
+
+void TestStartup::initTestCase()
+{
+    isolatePreferences(m_config);
+    QVERIFY(m_standin.start());
+    // The sign-in panel talks to the shared service: point it at the stand-in.
+    const QByteArray base = m_standin.baseUrl().toString().toUtf8();
+    qputenv("VELTRANE_SERVICE_BASE_URL", base);
+    qputenv("VELTRANE_CROSSREF_ORIGIN", base);
+    qputenv("VELTRANE_DOI_RESOLVER_ORIGIN", base);
+}
+
+void TestStartup::init()
+{
+    clearSession();
+}
+
+void TestStartup::cleanup()
+{
+    ImportWindowManager::shared().closeCurrent();
+}
+
+void TestStartup::withoutSessionTheSignInPanelOpens()
+{
+    DelegateRig rig(&VeltraService::shared(), true);
+    AppDelegate &delegate = *rig.delegate;
+    QSignalSpy finished(&delegate, &AppDelegate::startupTasksFinished);
+    delegate.applicationDidFinishLaunching(new FallbackStatusFront(&delegate));
+
+    // Right after the sequence: signed-out menu, extension registered, no panel yet.
+    const StatusMenuModel &menu = *delegate.menuModel();
+    QCOMPARE(menu.entry(Role::Status).title, u"○ Non connecté"_qs);
+    QCOMPARE(menu.icon().iconName, u"books.vertical"_qs);
+    QVERIFY(menu.entry(Role::Counts).hidden);
+    QVERIFY(!menu.entry(Role::FileImport).enabled);
+    QVERIFY(!menu.entry(Role::DOIImport).enabled);
+    QCOMPARE(menu.entry(Role::Auth).title, u"Se connecter…"_qs);
+    QCOMPARE(rig.registrations, 1);
+    QCOMPARE(rig.signInShown, 0);
+
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(rig.signInShown, 1);
+    QVERIFY(signInPanelShown());
+    QCoreApplication::processEvents();
+    QVERIFY(rig.sound.played().isEmpty());
+}
+
+void TestStartup::withRejectedSessionTheSignInPanelOpens()
+{
+    storeSession(u"expired-token"_qs, u"Ancien Nom"_qs);
+    VeltraService service(m_standin.baseUrl(), m_standin.baseUrl(), m_standin.baseUrl());
+    DelegateRig rig(&service, true);
+    AppDelegate &delegate = *rig.delegate;
+    QSignalSpy finished(&delegate, &AppDelegate::startupTasksFinished);
+    delegate.applicationDidFinishLaunching(new FallbackStatusFront(&delegate));
+
+    // The stored state shows first, without any cue.
+    QCOMPARE(delegate.menuModel()->entry(Role::Status).title, u"● Connecté en tant que Ancien Nom"_qs);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(rig.signInShown, 1);
+    QVERIFY(signInPanelShown());
+    QVERIFY(!VeltraService::isLoggedIn());
+    QTRY_COMPARE(delegate.menuModel()->entry(Role::Status).title, u"○ Non connecté"_qs);
+    QVERIFY(rig.sound.played().isEmpty());
+}
+
+void TestStartup::withStoredSessionNoPanelAndOneCue()
+{
+    bool signedIn = false;
+    signInDemo(&VeltraService::shared(), &signedIn);
+    QTRY_VERIFY(signedIn);
+    QTRY_VERIFY(VeltraService::cachedUserName().has_value());
+
+    DelegateRig rig(&VeltraService::shared(), true);
+    AppDelegate &delegate = *rig.delegate;
+    QSignalSpy finished(&delegate, &AppDelegate::startupTasksFinished);
+    delegate.applicationDidFinishLaunching(new FallbackStatusFront(&delegate));
+
+    QCOMPARE(delegate.menuModel()->entry(Role::Status).title,
+             u"● Connecté en tant que Camille Martin"_qs);
+    QCOMPARE(delegate.menuModel()->icon().iconName, u"books.vertical.fill"_qs);
+    QVERIFY(rig.sound.played().isEmpty());
+
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(rig.signInShown, 0);
+    QVERIFY(!signInPanelShown());
+    QTRY_COMPARE(rig.sound.played(), QStringList{u"Son_Connexion"_qs});
+    QCOMPARE(rig.announcer.announced().size(), 1);
+    QCOMPARE(rig.announcer.announced().first().text, u"Camille Martin connecté à VT Redezoduv Safari"_qs);
+    QVERIFY(!delegate.menuModel()->entry(Role::Counts).hidden);
+
+    // Further refreshes while signed in play nothing more.
+    delegate.refreshMenu();
+    delegate.menuWillOpen();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.sound.played().size(), 1);
+}
+
+void TestStartup::fallbackWindowOffersTheMenu()
+{
+    VeltraService service(m_standin.baseUrl(), m_standin.baseUrl(), m_standin.baseUrl());
+    DelegateRig rig(&service);
+    FallbackStatusFront *front = nullptr;
+    front = new FallbackStatusFront(rig.delegate.get());
+    rig.delegate->setupStatusItem(front);
+
+    FallbackMenuWindow *window = front->window();
+    QVERIFY(window->isVisible());
+    bool noted = false;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        noted = noted || label->text() == FallbackMenuWindow::noTrayText();
+    QVERIFY(noted);
+
+    const QList<MenuEntry> &entries = rig.delegate->menuModel()->entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QWidget *row = window->widgetFor(int(i));
+        QVERIFY(row);
+        QCOMPARE(row->isVisibleTo(window), !entries[i].hidden);
+    }
+    // Choosing "Se connecter…" in the window runs the same action as in the tray menu.
+    auto *auth = qobject_cast<QPushButton *>(window->widgetFor(7));
+    QVERIFY(auth);
+    QCOMPARE(auth->text(), u"Se connecter…"_qs);
+    QVERIFY(!qobject_cast<QPushButton *>(window->widgetFor(4))->isEnabled());
+    auth->click();
+    QTRY_COMPARE(rig.signInShown, 1);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
