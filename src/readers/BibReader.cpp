@@ -1,55 +1,50 @@
 #include "readers/BibReader.h"
 
-#include "readers/Authors.h"
 #include "readers/BibScanner.h"
+#include "readers/CslItemBuilder.h"
 #include "readers/TextRules.h"
 
 namespace veltrane {
 
-CslItem bibFieldsToCsl(const QHash<QString, QString> &fields)
+CslItemJson bibFieldsToJson(const QHash<QString, QString> &fields)
 {
-    CslItem item = newReaderItem();
+    CslItemBuilder item;
+    const auto field = [&fields](const char *name) -> const QString * {
+        const auto it = fields.constFind(QLatin1StringView(name));
+        return it == fields.constEnd() ? nullptr : &*it;
+    };
 
     // The DOI is kept as written, resolver address or empty text included.
-    const auto doi = fields.constFind(QStringLiteral("doi"));
-    if (doi != fields.constEnd()) {
-        item.insert(csl::Doi, *doi);
-        item.insert(csl::Id, *doi);
-    } else {
-        item.insert(csl::Id, newItemId());
-    }
-
-    const auto title = fields.constFind(QStringLiteral("title"));
-    if (title != fields.constEnd())
-        item.insert(csl::Title, *title);
-
+    if (const QString *doi = field("doi"))
+        item.addDoiAndId(*doi);
+    else
+        item.addId(newItemId());
+    if (const QString *title = field("title"))
+        item.addTitle(*title);
     // A present but empty "journal" still wins over "booktitle".
-    auto container = fields.constFind(QStringLiteral("journal"));
-    if (container == fields.constEnd())
-        container = fields.constFind(QStringLiteral("booktitle"));
-    if (container != fields.constEnd())
-        item.insert(csl::ContainerTitle, *container);
-
-    const auto year = fields.constFind(QStringLiteral("year"));
-    if (year != fields.constEnd()) {
+    const QString *container = field("journal");
+    if (!container)
+        container = field("booktitle");
+    if (container)
+        item.addContainerTitle(*container);
+    if (const QString *year = field("year")) {
         if (const auto value = parseInteger(*year))
-            item.insert(csl::Issued, issuedYear(*value));
+            item.addYear(*value);
     }
+    if (const QString *volume = field("volume"))
+        item.addVolume(*volume);
+    if (const QString *number = field("number"))
+        item.addIssue(*number);
+    if (const QString *pages = field("pages"))
+        item.addPage(*pages);
+    if (const QString *author = field("author"))
+        item.addAuthorList(*author);
+    return item.take();
+}
 
-    const auto volume = fields.constFind(QStringLiteral("volume"));
-    if (volume != fields.constEnd())
-        item.insert(csl::Volume, *volume);
-    const auto number = fields.constFind(QStringLiteral("number"));
-    if (number != fields.constEnd())
-        item.insert(csl::Issue, *number);
-    const auto pages = fields.constFind(QStringLiteral("pages"));
-    if (pages != fields.constEnd())
-        item.insert(csl::Page, *pages);
-
-    const auto author = fields.constFind(QStringLiteral("author"));
-    if (author != fields.constEnd())
-        item.insert(csl::Author, parseAuthors(*author));
-    return item;
+CslItem bibFieldsToCsl(const QHash<QString, QString> &fields)
+{
+    return bibFieldsToJson(fields).toItem();
 }
 
 void parseBib(QStringView text, const CslItemSink &sink)
@@ -57,14 +52,14 @@ void parseBib(QStringView text, const CslItemSink &sink)
     BibScanner scanner;
     scanner.scan(text, [&](const QHash<QString, QString> &fields, bool anyField) {
         if (anyField)
-            sink(bibFieldsToCsl(fields));
+            sink(bibFieldsToJson(fields));
     });
 }
 
 QList<CslItem> parseBib(const QString &text)
 {
     QList<CslItem> items;
-    parseBib(QStringView(text), [&](CslItem &&item) { items.append(std::move(item)); });
+    parseBib(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
     return items;
 }
 

@@ -17,5 +17,7 @@ void parseBib(QStringView text, const CslItemSink &sink);
 
 // Converts one field map (lower-case names, cleaned values) to an item.
 CslItem bibFieldsToCsl(const QHash<QString, QString> &fields);
+// The same item as its compact JSON text.
+CslItemJson bibFieldsToJson(const QHash<QString, QString> &fields);
 
 } // namespace veltrane

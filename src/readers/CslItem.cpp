@@ -1,7 +1,9 @@
 #include "readers/CslItem.h"
 
-#include <QJsonArray>
-#include <QJsonValue>
+#include "readers/ReadersLog.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QRandomGenerator>
 
 #include <array>
@@ -34,18 +36,13 @@ QString newItemId()
     return text;
 }
 
-CslItem newReaderItem()
+CslItem CslItemJson::toItem() const
 {
-    CslItem item;
-    item.insert(csl::Type, csl::ArticleJournal);
-    return item;
-}
-
-QJsonObject issuedYear(qint64 year)
-{
-    QJsonObject issued;
-    issued.insert(csl::DateParts, QJsonArray{QJsonArray{QJsonValue(year)}});
-    return issued;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qCCritical(lcReaders) << "item text does not parse:" << error.errorString();
+    return document.object();
 }
 
 } // namespace veltrane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -11,9 +12,17 @@ namespace veltrane {
 // "issued", "volume", "issue", "page" and "author"; items from Crossref may carry more.
 using CslItem = QJsonObject;
 
+// A reader item as its compact JSON text, exactly the bytes QJsonDocument writes for the
+// object (members in key order). Callers that only write items out never build the object.
+struct CslItemJson
+{
+    QByteArray json;
+    CslItem toItem() const;
+};
+
 // Receives the items of a reader one at a time, in file order, so that a caller can stream them
 // out instead of holding the whole list.
-using CslItemSink = std::function<void(CslItem &&)>;
+using CslItemSink = std::function<void(CslItemJson &&)>;
 
 // A fresh random identifier for an item without DOI: the canonical 36-character UUID text with
 // upper-case hexadecimal digits.
@@ -37,11 +46,5 @@ inline const QString Family = QStringLiteral("family");
 inline const QString Given = QStringLiteral("given");
 inline const QString Literal = QStringLiteral("literal");
 } // namespace csl
-
-// {"type": "article-journal"}, the start of every reader item.
-CslItem newReaderItem();
-
-// {"date-parts": [[year]]} with the year as a JSON integer.
-QJsonObject issuedYear(qint64 year);
 
 } // namespace veltrane

@@ -1,9 +1,9 @@
 #include "readers/NbibReader.h"
 
+#include "readers/CslItemBuilder.h"
 #include "readers/Lines.h"
 #include "readers/TextRules.h"
 
-#include <QJsonArray>
 
 namespace veltrane {
 
@@ -55,7 +55,7 @@ public:
     {
         if (!m_any)
             return;
-        m_sink(nbibToCsl(m_tags));
+        m_sink(nbibToJson(m_tags));
         m_tags.clear();
         m_any = false;
         m_hasLastTag = false;
@@ -108,14 +108,16 @@ const QString *firstDoiValue(const QStringList *values)
     return nullptr;
 }
 
-QJsonObject pubmedName(const QString &value)
+// The PubMed name rule: "Family, Given" (full form), else the last word is the given name.
+void addPubmedName(CslItemBuilder &item, const QString &value)
 {
-    QJsonObject name;
-    const QList<QStringView> parts = QStringView(value).split(u',');
-    if (parts.size() >= 2) {
-        name.insert(csl::Family, trimBlank(parts[0]).toString());
-        name.insert(csl::Given, trimBlank(parts[1]).toString());
-        return name;
+    const qsizetype comma = value.indexOf(u',');
+    if (comma >= 0) {
+        const qsizetype nextComma = value.indexOf(u',', comma + 1);
+        const QStringView rest = QStringView(value).sliced(comma + 1);
+        item.addName(trimBlank(QStringView(value).first(comma)),
+                     trimBlank(nextComma < 0 ? rest : rest.first(nextComma - comma - 1)));
+        return;
     }
     QList<QStringView> words;
     qsizetype start = -1;
@@ -129,8 +131,8 @@ QJsonObject pubmedName(const QString &value)
         }
     }
     if (words.size() < 2) {
-        name.insert(csl::Literal, value);
-        return name;
+        item.addLiteralName(value);
+        return;
     }
     QString family;
     for (qsizetype i = 0; i + 1 < words.size(); ++i) {
@@ -138,46 +140,44 @@ QJsonObject pubmedName(const QString &value)
             family.append(u' ');
         family.append(words[i]);
     }
-    name.insert(csl::Family, family);
-    name.insert(csl::Given, words.last().toString());
-    return name;
+    item.addName(family, words.last());
 }
 
 } // namespace
 
-CslItem nbibToCsl(const QHash<QString, QStringList> &tags)
+CslItemJson nbibToJson(const QHash<QString, QStringList> &tags)
 {
-    CslItem item = newReaderItem();
+    CslItemBuilder item;
 
     if (const QString *title = firstValue(tags, QStringLiteral("TI"))) {
         QStringView text = *title;
         if (text.endsWith(u'.'))
             text.chop(1);
-        item.insert(csl::Title, text.toString());
+        item.addTitle(text);
     }
     const QString *container = firstValue(tags, QStringLiteral("JT"));
     if (!container)
         container = firstValue(tags, QStringLiteral("TA"));
     if (container)
-        item.insert(csl::ContainerTitle, *container);
+        item.addContainerTitle(*container);
     if (const QString *volume = firstValue(tags, QStringLiteral("VI")))
-        item.insert(csl::Volume, *volume);
+        item.addVolume(*volume);
     if (const QString *issue = firstValue(tags, QStringLiteral("IP")))
-        item.insert(csl::Issue, *issue);
+        item.addIssue(*issue);
     if (const QString *page = firstValue(tags, QStringLiteral("PG")))
-        item.insert(csl::Page, *page);
+        item.addPage(*page);
 
     const QString *doiValue = firstDoiValue(valuesOf(tags, QStringLiteral("AID")));
     if (!doiValue)
         doiValue = firstDoiValue(valuesOf(tags, QStringLiteral("LID")));
     if (doiValue) {
-        const QString doi = trimBlank(QString(*doiValue).remove(QStringLiteral("[doi]"))).toString();
-        item.insert(csl::Doi, doi);
-        item.insert(csl::Id, doi);
+        // Written even when nothing is left once the markers are gone.
+        const QString doi = QString(*doiValue).remove(QStringLiteral("[doi]"));
+        item.addDoiAndId(trimBlank(doi));
     } else if (const QString *pmid = firstValue(tags, QStringLiteral("PMID"))) {
-        item.insert(csl::Id, QStringLiteral("pmid:") + *pmid);
+        item.addId(QString(QStringLiteral("pmid:") + *pmid));
     } else {
-        item.insert(csl::Id, newItemId());
+        item.addId(newItemId());
     }
 
     if (const QString *date = firstValue(tags, QStringLiteral("DP"))) {
@@ -186,7 +186,7 @@ CslItem nbibToCsl(const QHash<QString, QStringList> &tags)
             ++end;
         if (end > 0) {
             if (const auto year = parseInteger(QStringView(*date).first(end)))
-                item.insert(csl::Issued, issuedYear(*year));
+                item.addYear(*year);
         }
     }
 
@@ -195,12 +195,17 @@ CslItem nbibToCsl(const QHash<QString, QStringList> &tags)
     if (!names)
         names = valuesOf(tags, QStringLiteral("AU"));
     if (names && !names->isEmpty()) {
-        QJsonArray authors;
+        item.beginAuthors();
         for (const QString &value : *names)
-            authors.append(pubmedName(value));
-        item.insert(csl::Author, authors);
+            addPubmedName(item, value);
+        item.endAuthors();
     }
-    return item;
+    return item.take();
+}
+
+CslItem nbibToCsl(const QHash<QString, QStringList> &fields)
+{
+    return nbibToJson(fields).toItem();
 }
 
 void parseNbib(QStringView text, const CslItemSink &sink)
@@ -216,7 +221,7 @@ void parseNbib(QStringView text, const CslItemSink &sink)
 QList<CslItem> parseNbib(const QString &text)
 {
     QList<CslItem> items;
-    parseNbib(QStringView(text), [&](CslItem &&item) { items.append(std::move(item)); });
+    parseNbib(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
     return items;
 }
 

@@ -18,5 +18,7 @@ void parseNbib(QStringView text, const CslItemSink &sink);
 
 // Converts one record's tag map (tag to its values in file order) to an item.
 CslItem nbibToCsl(const QHash<QString, QStringList> &tags);
+// The same item as its compact JSON text.
+CslItemJson nbibToJson(const QHash<QString, QStringList> &tags);
 
 } // namespace veltrane

@@ -92,7 +92,7 @@ ReferenceFileOutcome readReferenceFile(const QString &path, const CslItemSink &s
         qCDebug(lcReaders) << "skipped:" << path << decoded.reason;
         return outcome;
     }
-    const CslItemSink counting = [&](CslItem &&item) {
+    const CslItemSink counting = [&](CslItemJson &&item) {
         ++outcome.itemCount;
         sink(std::move(item));
     };
@@ -115,7 +115,7 @@ ReferenceFileOutcome readReferenceFile(const QString &path, const CslItemSink &s
 QList<CslItem> readReferenceFiles(const QStringList &paths)
 {
     QList<CslItem> items;
-    const CslItemSink append = [&](CslItem &&item) { items.append(std::move(item)); };
+    const CslItemSink append = [&](CslItemJson &&item) { items.append(item.toItem()); };
     for (const QString &path : paths)
         readReferenceFile(path, append);
     return items;

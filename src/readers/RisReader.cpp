@@ -1,6 +1,6 @@
 #include "readers/RisReader.h"
 
-#include "readers/Authors.h"
+#include "readers/CslItemBuilder.h"
 #include "readers/Lines.h"
 #include "readers/TextRules.h"
 
@@ -41,10 +41,10 @@ bool equalsOwnUpperCase(QStringView tag)
 }
 
 const QString *firstPresent(const QHash<QString, QString> &tags,
-                            std::initializer_list<QStringView> names)
+                            std::initializer_list<const char *> names)
 {
-    for (QStringView name : names) {
-        const auto it = tags.constFind(name.toString());
+    for (const char *name : names) {
+        const auto it = tags.constFind(QLatin1StringView(name));
         if (it != tags.constEnd())
             return &*it;
     }
@@ -83,7 +83,7 @@ public:
     {
         if (!m_any)
             return;
-        m_sink(risFieldsToCsl(m_tags));
+        m_sink(risFieldsToJson(m_tags));
         m_tags.clear();
         m_any = false;
         m_lastTag = nullptr;
@@ -125,13 +125,13 @@ QStringList doiResolverPrefixes()
             QStringLiteral("https://") + oldHost + u'/', QStringLiteral("http://") + oldHost + u'/'};
 }
 
-CslItem risFieldsToCsl(const QHash<QString, QString> &tags)
+CslItemJson risFieldsToJson(const QHash<QString, QString> &tags)
 {
     static const QStringList Prefixes = doiResolverPrefixes();
-    CslItem item = newReaderItem();
+    CslItemBuilder item;
 
     // "DO" wins over "DOI" even when its text is empty.
-    if (const QString *doiText = firstPresent(tags, {u"DO", u"DOI"})) {
+    if (const QString *doiText = firstPresent(tags, {"DO", "DOI"})) {
         QStringView doi = *doiText;
         for (const QString &prefix : Prefixes) {
             if (doi.startsWith(prefix)) {
@@ -139,35 +139,37 @@ CslItem risFieldsToCsl(const QHash<QString, QString> &tags)
                 break;
             }
         }
-        if (!doi.isEmpty()) {
-            const QString value = doi.toString();
-            item.insert(csl::Doi, value);
-            item.insert(csl::Id, value);
-        }
+        if (!doi.isEmpty())
+            item.addDoiAndId(doi);
     }
-    if (!item.contains(csl::Id))
-        item.insert(csl::Id, newItemId());
+    if (!item.hasId())
+        item.addId(newItemId());
 
-    if (const QString *title = firstPresent(tags, {u"TI", u"T1"}))
-        item.insert(csl::Title, *title);
-    if (const QString *container = firstPresent(tags, {u"JO", u"JF", u"T2"}))
-        item.insert(csl::ContainerTitle, *container);
+    if (const QString *title = firstPresent(tags, {"TI", "T1"}))
+        item.addTitle(*title);
+    if (const QString *container = firstPresent(tags, {"JO", "JF", "T2"}))
+        item.addContainerTitle(*container);
     // An unreadable year is still written, as 0.
-    if (const QString *year = firstPresent(tags, {u"PY", u"Y1"}))
-        item.insert(csl::Issued, issuedYear(parseInteger(leadingCharacters(*year, 4)).value_or(0)));
-    if (const QString *volume = firstPresent(tags, {u"VL"}))
-        item.insert(csl::Volume, *volume);
-    if (const QString *issue = firstPresent(tags, {u"IS"}))
-        item.insert(csl::Issue, *issue);
-    if (const QString *start = firstPresent(tags, {u"SP"})) {
-        if (const QString *end = firstPresent(tags, {u"EP"}))
-            item.insert(csl::Page, *start + QChar(0x2013) + *end);
+    if (const QString *year = firstPresent(tags, {"PY", "Y1"}))
+        item.addYear(parseInteger(leadingCharacters(*year, 4)).value_or(0));
+    if (const QString *volume = firstPresent(tags, {"VL"}))
+        item.addVolume(*volume);
+    if (const QString *issue = firstPresent(tags, {"IS"}))
+        item.addIssue(*issue);
+    if (const QString *start = firstPresent(tags, {"SP"})) {
+        if (const QString *end = firstPresent(tags, {"EP"}))
+            item.addPage(QString(*start + QChar(0x2013) + *end));
         else
-            item.insert(csl::Page, *start);
+            item.addPage(*start);
     }
-    if (const QString *authors = firstPresent(tags, {u"AU", u"A1"}))
-        item.insert(csl::Author, parseAuthors(*authors));
-    return item;
+    if (const QString *authors = firstPresent(tags, {"AU", "A1"}))
+        item.addAuthorList(*authors);
+    return item.take();
+}
+
+CslItem risFieldsToCsl(const QHash<QString, QString> &fields)
+{
+    return risFieldsToJson(fields).toItem();
 }
 
 void parseRis(QStringView text, const CslItemSink &sink)
@@ -183,7 +185,7 @@ void parseRis(QStringView text, const CslItemSink &sink)
 QList<CslItem> parseRis(const QString &text)
 {
     QList<CslItem> items;
-    parseRis(QStringView(text), [&](CslItem &&item) { items.append(std::move(item)); });
+    parseRis(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
     return items;
 }
 

@@ -17,6 +17,8 @@ void parseRis(QStringView text, const CslItemSink &sink);
 
 // Converts one record's tag map (tag as written, joined text) to an item.
 CslItem risFieldsToCsl(const QHash<QString, QString> &tags);
+// The same item as its compact JSON text.
+CslItemJson risFieldsToJson(const QHash<QString, QString> &fields);
 
 // The resolver address prefixes removed from a RIS DOI, in the order they are tried.
 QStringList doiResolverPrefixes();

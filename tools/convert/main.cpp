@@ -67,14 +67,12 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     JsonArrayWriter writer(stdout, pretty ? JsonArrayWriter::Layout::Indented
                                           : JsonArrayWriter::Layout::Compact);
     writer.begin();
     for (const QString &path : files) {
         const ReferenceFileOutcome outcome =
-            readReferenceFile(path, [&](CslItem &&item) { writer.write(item); });
+            readReferenceFile(path, [&](CslItemJson &&item) { writer.write(item); });
         reportSkip(path, outcome);
     }
     writer.end();
