@@ -14,7 +14,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTRANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j2 --target "${readers[@]/#/fuzz-}"
 
-work="$(mktemp -d)"
+# Each input is also written to a scratch file (readReferenceFiles reads paths): keep that in
+# memory when /dev/shm allows it, a disk file rewritten thousands of times a second is slow.
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 artifacts="$PWD/$build/fuzz-artifacts"
 mkdir -p "$artifacts"
