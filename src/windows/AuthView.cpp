@@ -6,10 +6,9 @@
 #include "windows/BusyIndicator.h"
 #include "windows/HeadingLabel.h"
 #include "windows/Theme.h"
-#include "windows/VeltraLogo.h"
+#include "windows/VeltraLogoView.h"
 #include "windows/VeltraTextFieldStyle.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,10 +50,7 @@ void AuthView::buildContent()
     Theme::applyPanelLook(this);
     setMinimumWidth(Theme::Spacing::panelColumn + 2 * Theme::Spacing::panelMargin);
 
-    auto *logo = new QLabel;
-    logo->setPixmap(VeltraLogo::pixmap(logoSize, qApp->devicePixelRatio()));
-    logo->setFixedSize(logoSize, logoSize);
-    logo->setAccessibleName(QStringLiteral("Logo Veltrane"));
+    auto *logo = new VeltraLogoView(logoSize);
 
     auto *title = new HeadingLabel(QStringLiteral("Connexion à VT Redezoduv Safari"));
     title->setFont(Theme::Font::panelTitle());
@@ -77,9 +73,12 @@ void AuthView::buildContent()
     m_errorLabel = new QLabel;
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(Theme::Font::caption());
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
+    m_errorLabel->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
+                                               " border-radius: %3px; padding: 8px 12px; }")
+                                    .arg(Theme::Color::error().name(),
+                                         Theme::Color::errorBackground().name())
+                                    .arg(Theme::Spacing::cornerRadius));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorLabel->setContentsMargins(0, 0, 0, Theme::Spacing::block - 4);
 
     m_connectButton = new QPushButton;
     Theme::markProminent(m_connectButton);
@@ -118,6 +117,9 @@ void AuthView::buildContent()
     column->addWidget(m_passwordField);
     column->addSpacing(Theme::Spacing::block + 4);
     column->addWidget(m_errorLabel);
+    m_errorGap = new QWidget;
+    m_errorGap->setFixedHeight(Theme::Spacing::block - 4);
+    column->addWidget(m_errorGap);
     column->addWidget(m_connectButton);
     column->addSpacing(Theme::Spacing::block);
     column->addWidget(credits);
@@ -247,6 +249,7 @@ void AuthView::render()
     m_busy->setVisible(loading);
 
     m_errorLabel->setVisible(m_model.showsError());
+    m_errorGap->setVisible(m_model.showsError());
     m_errorLabel->setText(m_model.error());
     m_errorLabel->setAccessibleName(m_model.showsError() ? m_model.errorSpokenText() : QString());
     renderFieldStyles();

@@ -59,6 +59,7 @@ private:
     QLineEdit *m_emailField = nullptr;
     QLineEdit *m_passwordField = nullptr;
     QLabel *m_errorLabel = nullptr;
+    QWidget *m_errorGap = nullptr;
     QPushButton *m_connectButton = nullptr;
     BusyIndicator *m_busy = nullptr;
 };

@@ -88,6 +88,22 @@ void ClosableWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool ClosableWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return handled;
+}
+
+void ClosableWindow::fitContent()
+{
+    const int needed = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width())
+                                                     : m_layout->totalMinimumSize().height();
+    if (needed > height())
+        resize(width(), needed);
+}
+
 bool ClosableWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -45,8 +45,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // Grows the window when its content needs more height than it has (an error line that
+    // appears, a list that fills); it never shrinks what the user chose.
+    void fitContent();
+
     QPointer<ImportWindowManager> m_manager;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_content = nullptr;

@@ -2,6 +2,7 @@
 
 #include "windows/WindowsLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
@@ -15,6 +16,8 @@ bool renderToPng(QWidget *widget, const QString &path)
     if (!widget)
         return false;
     widget->ensurePolished();
+    // Pending layout changes (a line shown or hidden a moment ago) belong in the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout *layout = widget->layout())
         layout->activate();
     if (!widget->isVisible() && !widget->testAttribute(Qt::WA_Resized))

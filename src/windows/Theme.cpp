@@ -23,6 +23,7 @@ QColor accentPressed() { return QColor(0x16, 0x38, 0x8F); }
 QColor onAccent() { return QColor(0xFF, 0xFF, 0xFF); }
 QColor disabledBackground() { return QColor(0xE3, 0xE6, 0xEC); }
 QColor disabledText() { return QColor(0x59, 0x60, 0x70); }
+QColor errorBackground() { return QColor(0xFC, 0xED, 0xEC); }
 } // namespace Color
 
 namespace Field {
@@ -47,7 +48,7 @@ QFont scaled(double factor, QFont::Weight weight)
 
 } // namespace
 
-QFont panelTitle() { return scaled(1.5, QFont::Bold); }
+QFont panelTitle() { return scaled(1.3, QFont::Bold); }
 QFont sectionTitle() { return scaled(1.15, QFont::DemiBold); }
 QFont fieldLabel() { return scaled(0.95, QFont::DemiBold); }
 QFont fieldValue() { return scaled(1.0, QFont::Normal); }

@@ -29,6 +29,8 @@ QColor accentPressed();
 QColor onAccent();
 QColor disabledBackground();
 QColor disabledText();
+// The soft tint behind an error message.
+QColor errorBackground();
 } // namespace Color
 
 namespace Font {

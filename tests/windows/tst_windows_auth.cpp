@@ -120,10 +120,13 @@ void TestAuthView::firstUse()
              QStringLiteral("Lance la connexion à votre compte VT Redezoduv Safari"));
     bool sawLogo = false;
     bool sawHeading = false;
-    for (QLabel *label : view->findChildren<QLabel *>()) {
-        sawLogo |= label->accessibleName() == QLatin1String("Logo Veltrane") && !label->pixmap().isNull();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
-        if (accessible && accessible->role() == QAccessible::Heading) {
+    for (QWidget *widget : view->findChildren<QWidget *>()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible)
+            continue;
+        sawLogo |= accessible->role() == QAccessible::Graphic
+            && accessible->text(QAccessible::Name) == QLatin1String("Logo Veltrane");
+        if (accessible->role() == QAccessible::Heading) {
             QCOMPARE(accessible->text(QAccessible::Name),
                      QStringLiteral("Connexion à VT Redezoduv Safari"));
             sawHeading = true;
@@ -268,6 +271,12 @@ void TestAuthView::refusedSignIn()
     QVERIFY2(shown.startsWith(expectedPrefix) && shown.size() > expectedPrefix.size(),
              qPrintable(shown));
     QCOMPARE(view->errorLabel()->accessibleName(), QStringLiteral("Erreur : ") + shown);
+    // The window makes room for the error line instead of squeezing the other lines.
+    for (QLabel *label : view->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap())
+            QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(label->text()));
+    }
     // The fields keep what was typed; the address is remembered as typed; nothing announced.
     QCOMPARE(view->emailField()->text(), typedEmail);
     QCOMPARE(view->passwordField()->text(), QStringLiteral("mauvais"));

@@ -68,6 +68,7 @@ void TestTheme::textRolesMeetAA_data()
         << Theme::Color::onAccent() << Theme::Color::accentHovered();
     QTest::addRow("button text on pressed accent")
         << Theme::Color::onAccent() << Theme::Color::accentPressed();
+    QTest::addRow("error on its tint") << Theme::Color::error() << Theme::Color::errorBackground();
     QTest::addRow("disabled button") << Theme::Color::disabledText()
                                      << Theme::Color::disabledBackground();
 }
