@@ -83,7 +83,15 @@ VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin
         m_sessionToken = token;
 }
 
-VeltraService::~VeltraService() = default;
+VeltraService::~VeltraService()
+{
+    // Operations still waiting end now with a cancelled transfer, while the fields they may
+    // read are still alive; none starts a new request once closing is set.
+    m_closing = true;
+    const auto replies = m_session->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 void VeltraService::setTransferTimeout(std::chrono::milliseconds timeout)
 {
@@ -124,6 +132,8 @@ QByteArray VeltraService::withSessionParameter(QByteArray body) const
 
 QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body)
 {
+    if (m_closing)
+        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
     qCDebug(lcService) << "POST" << script;
     co_return co_await finish(m_session->post(serviceRequest(script), body));
 }

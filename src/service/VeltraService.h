@@ -111,6 +111,7 @@ private:
     std::optional<QDateTime> m_lastVerifiedAt;
     std::optional<QString> m_sessionToken;
     std::optional<QString> m_userName;
+    bool m_closing = false;
 };
 
 } // namespace veltrane

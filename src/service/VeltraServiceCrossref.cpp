@@ -36,12 +36,17 @@ std::optional<QString> nonEmptyUtf8(const QByteArray &body)
 
 QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
 {
+    // The shared manager outlives this object: after the first co_await only these copies are
+    // read, never a field.
     QNetworkAccessManager &network = sharedNetworkAccessManager();
+    const QUrl crossrefOrigin = m_crossrefOrigin;
+    const QUrl resolverOrigin = m_resolverOrigin;
+    const int timeout = int(m_transferTimeout.count());
 
     if (const auto crossref = addressOf(
-            m_crossrefOrigin, QStringLiteral("/works/") + doi + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
+            crossrefOrigin, QStringLiteral("/works/") + doi + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
         QNetworkRequest request(*crossref);
-        request.setTransferTimeout(int(m_transferTimeout.count()));
+        request.setTransferTimeout(timeout);
         try {
             const HttpOutcome outcome = co_await finish(network.get(request));
             if (outcome.isHttp && outcome.status == 200) {
@@ -54,11 +59,11 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
         }
     }
 
-    const auto resolver = addressOf(m_resolverOrigin, u'/' + doi);
+    const auto resolver = addressOf(resolverOrigin, u'/' + doi);
     if (!resolver)
         throw VeltraError::invalidResponse();
     QNetworkRequest request(*resolver);
-    request.setTransferTimeout(int(m_transferTimeout.count()));
+    request.setTransferTimeout(timeout);
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
     const HttpOutcome outcome = co_await finish(network.get(request));
     if (!outcome.isHttp)

@@ -78,6 +78,8 @@ private slots:
     void fetchCSLFromFiles();
     void fetchCSLFollowsRedirects();
     void unusableDOI();
+    void serviceDestroyedWhileWaiting_data();
+    void serviceDestroyedWhileWaiting();
 };
 
 void ServiceTransportTest::transportErrors_data()
@@ -250,6 +252,59 @@ void ServiceTransportTest::unusableDOI()
     const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a b<c>")));
     QCOMPARE(errorDescription(outcome.error), QStringLiteral("Réponse inattendue du serveur"));
     QVERIFY(server.requests().isEmpty());
+}
+
+void ServiceTransportTest::serviceDestroyedWhileWaiting_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("sign-in") << "login" << "transport 5";
+    QTest::addRow("verification") << "verifySession" << "value";
+    QTest::addRow("groups") << "fetchGroups" << "transport 5";
+    QTest::addRow("save with groups") << "importReference" << "value";
+    QTest::addRow("metadata") << "fetchCSL" << "value";
+}
+
+void ServiceTransportTest::serviceDestroyedWhileWaiting()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+
+    ScriptedServer server;
+    holdToken(QStringLiteral("tok"));
+    auto service = serviceFor(server);
+    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"), ScriptedReply::json(R"({"OK":true,"ID":3})"));
+    for (const QString &path : {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
+                                QStringLiteral("/Ajax/VTGroupeLigneAjout.php"), crossrefPath(QStringLiteral("10.1/x"))})
+        server.setSticky(path, ScriptedReply::held(R"({"title":"t"})"));
+
+    std::exception_ptr error;
+    bool finished = false;
+    auto watch = [&](auto pending) {
+        QTRY_COMPARE(server.heldCount(), 1);
+        service.reset();
+        server.releaseHeld();
+        QTRY_VERIFY(pending->done);
+        error = pending->error;
+        finished = true;
+    };
+    if (operation == "login")
+        watch(start(service->login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))));
+    else if (operation == "verifySession")
+        watch(start(service->verifySession()));
+    else if (operation == "fetchGroups")
+        watch(start(service->fetchGroups()));
+    else if (operation == "importReference")
+        watch(start(service->importReference(QStringLiteral("{}"), {QStringLiteral("1"), QStringLiteral("2")})));
+    else
+        watch(start(service->fetchCSL(QStringLiteral("10.1/x"))));
+    QVERIFY(finished);
+    if (const auto transport = errorAs<TransportError>(error))
+        QCOMPARE(QStringLiteral("transport %1").arg(int(transport->code())), expected);
+    else
+        QCOMPARE(error ? errorDescription(error) : QStringLiteral("value"), expected);
+    // Nothing more is sent for an operation that has ended.
+    QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(), operation == "importReference" ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(ServiceTransportTest)
