@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace veltrane;
@@ -51,11 +52,11 @@ void report(const char *what, int count, qint64 clientNs, qint64 rawNs, int requ
 }
 
 // Plain functions: the bare-socket side needs no coroutine.
-qint64 timeRawImports(RawHttpClient &raw, int count, const QString &group, const QString &token)
+qint64 timeRawImports(RawHttpClient &raw, int first, int last, const QString &group, const QString &token)
 {
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < last; ++i) {
         const QString doi = QStringLiteral("10.9999/raw.%1").arg(i);
         const QByteArray saved = raw.post("/Ajax/VTReferenceAjout.php",
                                           FormBody().text("Reference", cslFor(doi, i)).text("_vtSC", token).bytes());
@@ -68,11 +69,11 @@ qint64 timeRawImports(RawHttpClient &raw, int count, const QString &group, const
     return clock.nsecsElapsed();
 }
 
-qint64 timeRawDuplicates(RawHttpClient &raw, int count, const QString &prefix, const QString &token)
+qint64 timeRawDuplicates(RawHttpClient &raw, int first, int last, const QString &prefix, const QString &token)
 {
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < last; ++i)
         raw.post("/Ajax/VTReferenceDoublon.php", duplicateBody(prefix + QString::number(i), token));
     return clock.nsecsElapsed();
 }
@@ -102,8 +103,8 @@ QCoro::Task<int> benchmark(QUrl origin, int count)
     const QList<QString> groupIds{group};
     const QString token = Preferences::store().value(QLatin1String(Preferences::SessionToken)).toString();
 
-    RawHttpClient raw;
-    if (!raw.connectTo(quint16(origin.port()))) {
+    RawHttpClient rawClient;
+    if (!rawClient.connectTo(quint16(origin.port()))) {
         fail("cannot reach the stand-in");
         co_return 1;
     }
@@ -111,32 +112,44 @@ QCoro::Task<int> benchmark(QUrl origin, int count)
     // Warm both paths (connections, first allocations).
     for (int i = 0; i < 20; ++i)
         co_await service.checkDuplicate(QStringLiteral("10.9999/warm.%1").arg(i));
-    timeRawDuplicates(raw, 20, QStringLiteral("10.9999/warm."), token);
+    timeRawDuplicates(rawClient, 0, 20, QStringLiteral("10.9999/warm."), token);
 
+    // Client and bare socket take turns in blocks, so that both meet the stand-in with the same
+    // amount of stored references.
+    constexpr int Block = 50;
+    qint64 clientImport = 0;
+    qint64 rawImport = 0;
     QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < count; ++i) {
-        const QString doi = QStringLiteral("10.9999/client.%1").arg(i);
-        const ImportResult result = co_await service.importReference(cslFor(doi, i), groupIds);
-        if (!result.ok || !result.idRef) {
-            fail("a save through the client failed");
+    for (int first = 0; first < count; first += Block) {
+        const int last = std::min(count, first + Block);
+        clock.start();
+        for (int i = first; i < last; ++i) {
+            const ImportResult result =
+                co_await service.importReference(cslFor(QStringLiteral("10.9999/client.%1").arg(i), i), groupIds);
+            if (!result.ok || !result.idRef) {
+                fail("a save through the client failed");
+                co_return 1;
+            }
+        }
+        clientImport += clock.nsecsElapsed();
+        const qint64 raw = timeRawImports(rawClient, first, last, group, token);
+        if (raw < 0) {
+            fail("a save over the bare socket failed");
             co_return 1;
         }
-    }
-    const qint64 clientImport = clock.nsecsElapsed();
-
-    const qint64 rawImport = timeRawImports(raw, count, group, token);
-    if (rawImport < 0) {
-        fail("a save over the bare socket failed");
-        co_return 1;
+        rawImport += raw;
     }
 
-    clock.restart();
-    for (int i = 0; i < count; ++i)
-        co_await service.checkDuplicate(QStringLiteral("10.9999/client.%1").arg(i));
-    const qint64 clientDuplicate = clock.nsecsElapsed();
-
-    const qint64 rawDuplicate = timeRawDuplicates(raw, count, QStringLiteral("10.9999/raw."), token);
+    qint64 clientDuplicate = 0;
+    qint64 rawDuplicate = 0;
+    for (int first = 0; first < count; first += Block) {
+        const int last = std::min(count, first + Block);
+        clock.start();
+        for (int i = first; i < last; ++i)
+            co_await service.checkDuplicate(QStringLiteral("10.9999/client.%1").arg(i));
+        clientDuplicate += clock.nsecsElapsed();
+        rawDuplicate += timeRawDuplicates(rawClient, first, last, QStringLiteral("10.9999/raw."), token);
+    }
 
     report("importReference", count, clientImport, rawImport, 2);
     report("checkDuplicate", count, clientDuplicate, rawDuplicate, 1);

@@ -127,7 +127,8 @@ void ServiceTransportTest::transportErrors()
 
     holdToken(QStringLiteral("tok"));
     VeltraService service(origin, origin, origin);
-    service.setTransferTimeout(150ms);
+    if (fault == "timeout")
+        service.setTransferTimeout(150ms);
     QCOMPARE(endOf(service, operation), expected);
     if (fault == "refused")
         QVERIFY(server.requests().isEmpty());
