@@ -23,6 +23,16 @@ std::optional<QUrl> addressOf(const QUrl &origin, const QString &path)
     return url;
 }
 
+// "?" and "#" are legal in a DOI, but inserted as they are they would end the path and ask for
+// another DOI's record (the part before them); they alone are escaped.
+QString pathSegmentsOf(const QString &doi)
+{
+    QString path = doi;
+    path.replace(u'?', QLatin1String("%3F"));
+    path.replace(u'#', QLatin1String("%23"));
+    return path;
+}
+
 std::optional<QString> nonEmptyUtf8(const QByteArray &body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -44,7 +54,7 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
     const int timeout = int(m_transferTimeout.count());
 
     if (const auto crossref = addressOf(
-            crossrefOrigin, QStringLiteral("/works/") + doi + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
+            crossrefOrigin, QStringLiteral("/works/") + pathSegmentsOf(doi) + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
         QNetworkRequest request(*crossref);
         request.setTransferTimeout(timeout);
         try {
@@ -59,7 +69,7 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
         }
     }
 
-    const auto resolver = addressOf(resolverOrigin, u'/' + doi);
+    const auto resolver = addressOf(resolverOrigin, u'/' + pathSegmentsOf(doi));
     if (!resolver)
         throw VeltraError::invalidResponse();
     QNetworkRequest request(*resolver);

@@ -78,6 +78,7 @@ private slots:
     void fetchCSLFromFiles();
     void fetchCSLFollowsRedirects();
     void unusableDOI();
+    void questionMarkAndHashStayInTheDOI();
     void serviceDestroyedWhileWaiting_data();
     void serviceDestroyedWhileWaiting();
 };
@@ -253,6 +254,22 @@ void ServiceTransportTest::unusableDOI()
     const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a b<c>")));
     QCOMPARE(errorDescription(outcome.error), QStringLiteral("Réponse inattendue du serveur"));
     QVERIFY(server.requests().isEmpty());
+}
+
+void ServiceTransportTest::questionMarkAndHashStayInTheDOI()
+{
+    // Otherwise "10.1/a" would be asked for, and another reference's record saved.
+    ScriptedServer server;
+    server.setSticky(crossrefPath(QStringLiteral("10.1/a")), ScriptedReply::raw(R"({"DOI":"10.1/a"})"));
+    server.setSticky(QStringLiteral("/10.1/a"), ScriptedReply::raw(R"({"DOI":"10.1/a"})"));
+    server.setSticky(crossrefPath(QStringLiteral("10.1/a%3Fb%23c")), ScriptedReply::raw("", 404));
+    server.setSticky(QStringLiteral("/10.1/a%3Fb%23c"), ScriptedReply::raw(R"({"DOI":"10.1/a?b#c"})"));
+    auto service = serviceFor(server);
+    const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a?b#c")));
+    QCOMPARE(outcome.value, std::optional<QString>(QStringLiteral(R"({"DOI":"10.1/a?b#c"})")));
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().at(0).path, crossrefPath(QStringLiteral("10.1/a%3Fb%23c")));
+    QCOMPARE(server.requests().at(1).path, QStringLiteral("/10.1/a%3Fb%23c"));
 }
 
 void ServiceTransportTest::serviceDestroyedWhileWaiting_data()
