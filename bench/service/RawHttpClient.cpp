@@ -10,10 +10,14 @@ bool RawHttpClient::connectTo(quint16 port)
 
 QByteArray RawHttpClient::post(const QByteArray &path, const QByteArray &body)
 {
-    QByteArray request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    QByteArray request = "POST " + path +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                          "Content-Type: application/x-www-form-urlencoded\r\n"
-                         "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                         "Connection: keep-alive\r\n\r\n" + body;
+                         "Content-Length: " +
+                         QByteArray::number(body.size()) +
+                         "\r\n"
+                         "Connection: keep-alive\r\n\r\n" +
+                         body;
     m_socket.write(request);
     qsizetype headerEnd = -1;
     while ((headerEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {

@@ -30,15 +30,17 @@ namespace {
 
 QString cslFor(const QString &doi, int n)
 {
-    const QJsonObject item{{QStringLiteral("type"), QStringLiteral("article-journal")},
-                           {QStringLiteral("title"), QStringLiteral("Mesure n° %1 : débit & latence").arg(n)},
-                           {QStringLiteral("DOI"), doi}};
+    const QJsonObject item{
+        {QStringLiteral("type"), QStringLiteral("article-journal")},
+        {QStringLiteral("title"), QStringLiteral("Mesure n° %1 : débit & latence").arg(n)},
+        {QStringLiteral("DOI"), doi}};
     return QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
 }
 
 QByteArray duplicateBody(const QString &doi, const QString &token)
 {
-    const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("DOI"), doi}}).toJson(QJsonDocument::Compact);
+    const QByteArray payload =
+        QJsonDocument(QJsonObject{{QStringLiteral("DOI"), doi}}).toJson(QJsonDocument::Compact);
     return FormBody().text("Reference", QString::fromUtf8(payload)).text("_vtSC", token).bytes();
 }
 
@@ -46,30 +48,36 @@ void report(const char *what, int count, qint64 clientNs, qint64 rawNs, int requ
 {
     const double client = double(clientNs) / count / 1e6;
     const double raw = double(rawNs) / count / 1e6;
-    std::printf("%-16s %5d calls  client %8.3f ms/call  raw socket %8.3f ms/call  added %7.3f ms/call"
-                "  (%.3f ms per request)\n",
-                what, count, client, raw, client - raw, (client - raw) / requestsPerCall);
+    std::printf(
+        "%-16s %5d calls  client %8.3f ms/call  raw socket %8.3f ms/call  added %7.3f ms/call"
+        "  (%.3f ms per request)\n",
+        what, count, client, raw, client - raw, (client - raw) / requestsPerCall);
 }
 
 // Plain functions: the bare-socket side needs no coroutine.
-qint64 timeRawImports(RawHttpClient &raw, int first, int last, const QString &group, const QString &token)
+qint64 timeRawImports(RawHttpClient &raw, int first, int last, const QString &group,
+                      const QString &token)
 {
     QElapsedTimer clock;
     clock.start();
     for (int i = first; i < last; ++i) {
         const QString doi = QStringLiteral("10.9999/raw.%1").arg(i);
-        const QByteArray saved = raw.post("/Ajax/VTReferenceAjout.php",
-                                          FormBody().text("Reference", cslFor(doi, i)).text("_vtSC", token).bytes());
-        const qint64 idRef = QJsonDocument::fromJson(saved).object().value(QStringLiteral("ID")).toInteger(-1);
+        const QByteArray saved =
+            raw.post("/Ajax/VTReferenceAjout.php",
+                     FormBody().text("Reference", cslFor(doi, i)).text("_vtSC", token).bytes());
+        const qint64 idRef =
+            QJsonDocument::fromJson(saved).object().value(QStringLiteral("ID")).toInteger(-1);
         if (idRef < 0)
             return -1;
-        raw.post("/Ajax/VTGroupeLigneAjout.php",
-                 FormBody().integer("IdRef", idRef).text("IdGps", group).text("_vtSC", token).bytes());
+        raw.post(
+            "/Ajax/VTGroupeLigneAjout.php",
+            FormBody().integer("IdRef", idRef).text("IdGps", group).text("_vtSC", token).bytes());
     }
     return clock.nsecsElapsed();
 }
 
-qint64 timeRawDuplicates(RawHttpClient &raw, int first, int last, const QString &prefix, const QString &token)
+qint64 timeRawDuplicates(RawHttpClient &raw, int first, int last, const QString &prefix,
+                         const QString &token)
 {
     QElapsedTimer clock;
     clock.start();
@@ -101,7 +109,8 @@ QCoro::Task<int> benchmark(QUrl origin, int count)
     const QString group = groups.first().id;
     // Built outside the co_await: GCC 12 cannot keep a braced list alive across a suspension.
     const QList<QString> groupIds{group};
-    const QString token = Preferences::store().value(QLatin1String(Preferences::SessionToken)).toString();
+    const QString token =
+        Preferences::store().value(QLatin1String(Preferences::SessionToken)).toString();
 
     RawHttpClient rawClient;
     if (!rawClient.connectTo(quint16(origin.port()))) {
@@ -124,8 +133,8 @@ QCoro::Task<int> benchmark(QUrl origin, int count)
         const int last = std::min(count, first + Block);
         clock.start();
         for (int i = first; i < last; ++i) {
-            const ImportResult result =
-                co_await service.importReference(cslFor(QStringLiteral("10.9999/client.%1").arg(i), i), groupIds);
+            const ImportResult result = co_await service.importReference(
+                cslFor(QStringLiteral("10.9999/client.%1").arg(i), i), groupIds);
             if (!result.ok || !result.idRef) {
                 fail("a save through the client failed");
                 co_return 1;
@@ -148,7 +157,8 @@ QCoro::Task<int> benchmark(QUrl origin, int count)
         for (int i = first; i < last; ++i)
             co_await service.checkDuplicate(QStringLiteral("10.9999/client.%1").arg(i));
         clientDuplicate += clock.nsecsElapsed();
-        rawDuplicate += timeRawDuplicates(rawClient, first, last, QStringLiteral("10.9999/raw."), token);
+        rawDuplicate +=
+            timeRawDuplicates(rawClient, first, last, QStringLiteral("10.9999/raw."), token);
     }
 
     report("importReference", count, clientImport, rawImport, 2);
@@ -162,7 +172,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
-    const QString standin = QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-standin");
+    const QString standin =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-standin");
     if (!QFileInfo(standin).isExecutable()) {
         std::printf("bench-service: skipped, %s is not built\n", qPrintable(standin));
         return 0;
@@ -183,15 +194,16 @@ int main(int argc, char **argv)
 
     int status = 1;
     QTimer::singleShot(0, &app, [&] {
-        benchmark(origin, count).then(
-            [&](int code) {
-                status = code;
-                app.quit();
-            },
-            [&](const std::exception &error) {
-                std::fprintf(stderr, "bench-service: %s\n", error.what());
-                app.quit();
-            });
+        benchmark(origin, count)
+            .then(
+                [&](int code) {
+                    status = code;
+                    app.quit();
+                },
+                [&](const std::exception &error) {
+                    std::fprintf(stderr, "bench-service: %s\n", error.what());
+                    app.quit();
+                });
     });
     app.exec();
     process.terminate();

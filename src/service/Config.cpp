@@ -19,9 +19,21 @@ QUrl originFrom(const char *variable, const char *fallback)
 }
 } // namespace
 
-QUrl production() { return originFrom("VELTRANE_SERVICE_BASE_URL", build::ServiceBaseURL); }
-QUrl baseURL() { return production(); }
-QUrl crossrefAPIOrigin() { return originFrom("VELTRANE_CROSSREF_ORIGIN", build::CrossrefAPIOrigin); }
-QUrl doiResolverOrigin() { return originFrom("VELTRANE_DOI_RESOLVER_ORIGIN", build::DOIResolverOrigin); }
+QUrl production()
+{
+    return originFrom("VELTRANE_SERVICE_BASE_URL", build::ServiceBaseURL);
+}
+QUrl baseURL()
+{
+    return production();
+}
+QUrl crossrefAPIOrigin()
+{
+    return originFrom("VELTRANE_CROSSREF_ORIGIN", build::CrossrefAPIOrigin);
+}
+QUrl doiResolverOrigin()
+{
+    return originFrom("VELTRANE_DOI_RESOLVER_ORIGIN", build::DOIResolverOrigin);
+}
 
 } // namespace veltrane::Config

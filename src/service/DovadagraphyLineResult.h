@@ -11,10 +11,11 @@ namespace veltrane {
 struct DovadagraphyLineResult
 {
     bool ok = false;
-    std::optional<qint64> idBiL;  // identifier of the new dovadagraphy line
+    std::optional<qint64> idBiL; // identifier of the new dovadagraphy line
     QString message;
 
-    friend bool operator==(const DovadagraphyLineResult &, const DovadagraphyLineResult &) = default;
+    friend bool operator==(const DovadagraphyLineResult &,
+                           const DovadagraphyLineResult &) = default;
 };
 
 } // namespace veltrane

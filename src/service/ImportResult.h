@@ -11,10 +11,10 @@ namespace veltrane {
 struct ImportResult
 {
     bool ok = false;
-    std::optional<qint64> idRef;   // the service's numeric identifier of the saved reference
+    std::optional<qint64> idRef; // the service's numeric identifier of the saved reference
     QString message;
     bool isDuplicate = false;
-    std::optional<QString> ident;  // its textual identifier, offered for copying
+    std::optional<QString> ident; // its textual identifier, offered for copying
 
     friend bool operator==(const ImportResult &, const ImportResult &) = default;
 };

@@ -19,7 +19,8 @@ struct Entry
 };
 
 // The first key present in the element decides, even when it holds null.
-std::optional<QJsonValue> firstPresent(const QJsonObject &element, std::initializer_list<const char *> keys)
+std::optional<QJsonValue> firstPresent(const QJsonObject &element,
+                                       std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
         const auto found = element.constFind(QLatin1String(key));
@@ -41,7 +42,8 @@ std::optional<QString> identifierText(const QJsonValue &value)
     return QString::number(value.toDouble(), 'f', 0);
 }
 
-std::optional<Entry> readEntry(const QJsonObject &element, std::initializer_list<const char *> idKeys,
+std::optional<Entry> readEntry(const QJsonObject &element,
+                               std::initializer_list<const char *> idKeys,
                                std::initializer_list<const char *> nameKeys)
 {
     const auto idValue = firstPresent(element, idKeys);
@@ -60,7 +62,8 @@ std::optional<Entry> readEntry(const QJsonObject &element, std::initializer_list
 }
 
 // The entries of an array made only of objects; std::nullopt when the value is no such array.
-std::optional<QList<Entry>> readArray(const QJsonValue &value, std::initializer_list<const char *> idKeys,
+std::optional<QList<Entry>> readArray(const QJsonValue &value,
+                                      std::initializer_list<const char *> idKeys,
                                       std::initializer_list<const char *> nameKeys)
 {
     if (!value.isArray())
@@ -83,8 +86,9 @@ std::optional<QList<Entry>> readArray(const QJsonValue &value, std::initializer_
 QList<VeltraGroup> parseGroupsFromJSON(const QJsonObject &reply)
 {
     for (const char *key : {"groupes", "Groupes", "groups", "listGroupes", "ListGroupes"}) {
-        const auto entries = readArray(reply.value(QLatin1String(key)), {"IdGp", "idGp", "id", "ID"},
-                                       {"Titre", "NomGp", "Nom", "nom", "name", "label"});
+        const auto entries =
+            readArray(reply.value(QLatin1String(key)), {"IdGp", "idGp", "id", "ID"},
+                      {"Titre", "NomGp", "Nom", "nom", "name", "label"});
         if (!entries || entries->isEmpty())
             continue;
         QList<VeltraGroup> groups;
@@ -97,7 +101,8 @@ QList<VeltraGroup> parseGroupsFromJSON(const QJsonObject &reply)
 
 QList<VeltraDovadagraphy> parseDovadagraphiesFromJSON(const QJsonObject &reply)
 {
-    const auto entries = readArray(reply.value(QLatin1String("dovadagraphies")), {"IdBi", "idBi"}, {"Titre"});
+    const auto entries =
+        readArray(reply.value(QLatin1String("dovadagraphies")), {"IdBi", "idBi"}, {"Titre"});
     QList<VeltraDovadagraphy> dovadagraphies;
     if (entries) {
         for (const Entry &entry : *entries)

@@ -12,7 +12,8 @@ LoginStateNotifier &LoginStateNotifier::instance()
 
 void LoginStateNotifier::post()
 {
-    QMetaObject::invokeMethod(this, [this] { emit VeltraLoginStateChanged(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit VeltraLoginStateChanged(); }, Qt::QueuedConnection);
 }
 
 } // namespace veltrane

@@ -39,7 +39,8 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
     // file private before any byte of the token lands in it.
     if (auto *file = qobject_cast<QFileDevice *>(&device))
         file->setPermissions(OwnerOnly);
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
     return device.write(bytes) == bytes.size();
 }
 
@@ -48,7 +49,8 @@ QString folder()
     const QString overridden = qEnvironmentVariable("VELTRANE_CONFIG_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/veltrane");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/veltrane");
 }
 
 // The file exists with mode 0600 before QSettings ever touches it, so it is never readable
@@ -57,7 +59,8 @@ void createPrivately(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         ::close(fd);
         return;
@@ -78,7 +81,9 @@ QSettings &Preferences::store()
     static const QSettings::Format format = QSettings::registerFormat(
         QStringLiteral("json"),
         [](QIODevice &device, QSettings::SettingsMap &map) { return readJson(device, map); },
-        [](QIODevice &device, const QSettings::SettingsMap &map) { return writeJson(device, map); });
+        [](QIODevice &device, const QSettings::SettingsMap &map) {
+            return writeJson(device, map);
+        });
     static QSettings *settings = [] {
         const QString path = filePath();
         createPrivately(path);

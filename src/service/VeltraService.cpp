@@ -64,17 +64,14 @@ std::optional<QString> storedString(const char *key)
 
 VeltraService &VeltraService::shared()
 {
-    static auto *service =
-        new VeltraService(Config::baseURL(), Config::crossrefAPIOrigin(), Config::doiResolverOrigin());
+    static auto *service = new VeltraService(Config::baseURL(), Config::crossrefAPIOrigin(),
+                                             Config::doiResolverOrigin());
     return *service;
 }
 
 VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent)
-    : QObject(parent),
-      m_base(std::move(base)),
-      m_crossrefOrigin(std::move(crossrefOrigin)),
-      m_resolverOrigin(std::move(resolverOrigin)),
-      m_session(new QNetworkAccessManager(this))
+    : QObject(parent), m_base(std::move(base)), m_crossrefOrigin(std::move(crossrefOrigin)),
+      m_resolverOrigin(std::move(resolverOrigin)), m_session(new QNetworkAccessManager(this))
 {
     m_session->setCookieJar(new NoCookieJar(m_session));
     // Restoring the token writes nothing back to the store.
@@ -104,14 +101,24 @@ bool VeltraService::isLoggedIn()
     return token && !token->isEmpty();
 }
 
-std::optional<QString> VeltraService::cachedUserName() { return storedString(Preferences::UserName); }
-std::optional<qint64> VeltraService::cachedNbReferences() { return storedInteger(Preferences::NbReferences); }
-std::optional<qint64> VeltraService::cachedNbDovadagraphies() { return storedInteger(Preferences::NbDovadagraphies); }
+std::optional<QString> VeltraService::cachedUserName()
+{
+    return storedString(Preferences::UserName);
+}
+std::optional<qint64> VeltraService::cachedNbReferences()
+{
+    return storedInteger(Preferences::NbReferences);
+}
+std::optional<qint64> VeltraService::cachedNbDovadagraphies()
+{
+    return storedInteger(Preferences::NbDovadagraphies);
+}
 
 QNetworkRequest VeltraService::serviceRequest(const QString &script) const
 {
     QNetworkRequest request(QUrl(m_base.toString() + u'/' + script));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(int(m_transferTimeout.count()));
     // Neither send nor keep cookies, whatever jar the manager holds.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -133,7 +140,8 @@ QByteArray VeltraService::withSessionParameter(QByteArray body) const
 QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body)
 {
     if (m_closing)
-        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        throw TransportError(QNetworkReply::OperationCanceledError,
+                             QStringLiteral("Operation canceled"));
     qCDebug(lcService) << "POST" << script;
     co_return co_await finish(m_session->post(serviceRequest(script), body));
 }
@@ -178,8 +186,8 @@ void VeltraService::dropSession()
     setSessionToken(std::nullopt);
     m_userName.reset();
     QSettings &store = Preferences::store();
-    for (const char *key : {Preferences::UserName, Preferences::SessionToken, Preferences::NbReferences,
-                            Preferences::NbDovadagraphies})
+    for (const char *key : {Preferences::UserName, Preferences::SessionToken,
+                            Preferences::NbReferences, Preferences::NbDovadagraphies})
         store.remove(QLatin1String(key));
     store.sync();
 }

@@ -53,8 +53,10 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
     const QUrl resolverOrigin = m_resolverOrigin;
     const int timeout = int(m_transferTimeout.count());
 
-    if (const auto crossref = addressOf(
-            crossrefOrigin, QStringLiteral("/works/") + pathSegmentsOf(doi) + QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
+    if (const auto crossref =
+            addressOf(crossrefOrigin,
+                      QStringLiteral("/works/") + pathSegmentsOf(doi) +
+                          QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
         QNetworkRequest request(*crossref);
         request.setTransferTimeout(timeout);
         try {
@@ -74,7 +76,8 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
         throw VeltraError::invalidResponse();
     QNetworkRequest request(*resolver);
     request.setTransferTimeout(timeout);
-    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
+    request.setRawHeader(QByteArrayLiteral("Accept"),
+                         QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
     const HttpOutcome outcome = co_await finish(network.get(request));
     if (!outcome.isHttp)
         throw VeltraError::httpError(0);

@@ -15,8 +15,8 @@ QCoro::Task<std::optional<qint64>> VeltraService::checkDuplicate(QString doi)
         QJsonDocument(QJsonObject{{QStringLiteral("DOI"), doi}}).toJson(QJsonDocument::Compact);
     FormBody body;
     body.text("Reference", QString::fromUtf8(payload));
-    const HttpOutcome outcome =
-        co_await postForm(QStringLiteral("Ajax/VTReferenceDoublon.php"), withSessionParameter(body.bytes()));
+    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceDoublon.php"),
+                                                  withSessionParameter(body.bytes()));
     if (!outcome.isHttp)
         throw VeltraError::httpError(0);
     if (outcome.status != 200)
@@ -31,16 +31,16 @@ QCoro::Task<std::optional<qint64>> VeltraService::checkDuplicate(QString doi)
 
 QCoro::Task<ImportResult> VeltraService::importReference(QJsonObject csl, QList<QString> groupIds)
 {
-    co_return co_await importReference(QString::fromUtf8(QJsonDocument(csl).toJson(QJsonDocument::Compact)),
-                                       std::move(groupIds));
+    co_return co_await importReference(
+        QString::fromUtf8(QJsonDocument(csl).toJson(QJsonDocument::Compact)), std::move(groupIds));
 }
 
 QCoro::Task<ImportResult> VeltraService::importReference(QString cslJson, QList<QString> groupIds)
 {
     FormBody body;
     body.text("Reference", cslJson);
-    const HttpOutcome outcome =
-        co_await postForm(QStringLiteral("Ajax/VTReferenceAjout.php"), withSessionParameter(body.bytes()));
+    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceAjout.php"),
+                                                  withSessionParameter(body.bytes()));
     // Unlike the other scripts, a reply that is not HTTP reads as an unexpected reply here.
     if (!outcome.isHttp)
         throw VeltraError::invalidResponse();
@@ -73,7 +73,8 @@ QCoro::Task<> VeltraService::addToGroup(qint64 idRef, QString groupId)
     body.integer("IdRef", idRef).text("IdGps", groupId);
     // The reference stays saved whatever happens to its placement: nothing of the reply is read.
     try {
-        co_await postForm(QStringLiteral("Ajax/VTGroupeLigneAjout.php"), withSessionParameter(body.bytes()));
+        co_await postForm(QStringLiteral("Ajax/VTGroupeLigneAjout.php"),
+                          withSessionParameter(body.bytes()));
     } catch (...) {
     }
 }
@@ -82,8 +83,8 @@ QCoro::Task<DovadagraphyLineResult> VeltraService::addToDovadagraphy(qint64 idRe
 {
     FormBody body;
     body.integer("IdRef", idRef).text("IdBi", dovadaId);
-    const HttpOutcome outcome =
-        co_await postForm(QStringLiteral("Ajax/VTDovadaLigneAjout.php"), withSessionParameter(body.bytes()));
+    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTDovadaLigneAjout.php"),
+                                                  withSessionParameter(body.bytes()));
     DovadagraphyLineResult result;
     const auto reply = reply::object(outcome.body);
     if (!reply)
@@ -98,10 +99,10 @@ QCoro::Task<bool> VeltraService::updateNote(qint64 idRef, QString note)
 {
     FormBody body;
     body.integer("IdRef", idRef).text("Note", note);
-    const HttpOutcome outcome =
-        co_await postForm(QStringLiteral("Ajax/VTReferenceNoteMaj.php"), withSessionParameter(body.bytes()));
+    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceNoteMaj.php"),
+                                                  withSessionParameter(body.bytes()));
     const auto reply = reply::object(outcome.body);
-    co_return reply && reply::booleanRule(reply->value(QLatin1String("OK")));
+    co_return reply &&reply::booleanRule(reply->value(QLatin1String("OK")));
 }
 
 } // namespace veltrane

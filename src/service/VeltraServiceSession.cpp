@@ -65,7 +65,8 @@ QCoro::Task<std::optional<QJsonObject>> VeltraService::postInfoLogin(QString tok
     FormBody body;
     body.text("_vtSC", token);
     // Neither the kind of reply nor its status matter here: only the body is read.
-    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/InfoLogin.php"), body.bytes());
+    const HttpOutcome outcome =
+        co_await postForm(QStringLiteral("Ajax/InfoLogin.php"), body.bytes());
     co_return reply::object(outcome.body);
 }
 

@@ -73,9 +73,15 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
 {
     RecordedRequest recorded;
     switch (request.method()) {
-    case QHttpServerRequest::Method::Get: recorded.method = "GET"; break;
-    case QHttpServerRequest::Method::Post: recorded.method = "POST"; break;
-    default: recorded.method = "OTHER"; break;
+    case QHttpServerRequest::Method::Get:
+        recorded.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Post:
+        recorded.method = "POST";
+        break;
+    default:
+        recorded.method = "OTHER";
+        break;
     }
     recorded.path = request.url().path(QUrl::FullyEncoded);
     if (request.url().hasQuery())
@@ -96,7 +102,8 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         socket->abort();
         break;
     case ScriptedReply::Action::Hold:
-        m_held.push_back(Held{std::make_unique<QHttpServerResponder>(makeResponder(request, socket)), socket, reply});
+        m_held.push_back(Held{
+            std::make_unique<QHttpServerResponder>(makeResponder(request, socket)), socket, reply});
         break;
     case ScriptedReply::Action::Answer: {
         QHttpServerResponder responder = makeResponder(request, socket);
@@ -108,9 +115,7 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     return true;
 }
 
-void ScriptedServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-}
+void ScriptedServer::missingHandler(const QHttpServerRequest &, QTcpSocket *) {}
 
 void ScriptedServer::releaseHeld()
 {

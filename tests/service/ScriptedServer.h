@@ -20,13 +20,20 @@ struct ScriptedReply
 {
     enum class Action { Answer, Hold, Drop };
 
-    static ScriptedReply json(const QByteArray &body, int status = 200) { return {Action::Answer, status, body, {}}; }
-    static ScriptedReply raw(const QByteArray &body, int status = 200, QList<QPair<QByteArray, QByteArray>> headers = {})
+    static ScriptedReply json(const QByteArray &body, int status = 200)
+    {
+        return {Action::Answer, status, body, {}};
+    }
+    static ScriptedReply raw(const QByteArray &body, int status = 200,
+                             QList<QPair<QByteArray, QByteArray>> headers = {})
     {
         return {Action::Answer, status, body, std::move(headers)};
     }
     // Kept unanswered until releaseHeld(); the reply given is written then.
-    static ScriptedReply held(const QByteArray &body, int status = 200) { return {Action::Hold, status, body, {}}; }
+    static ScriptedReply held(const QByteArray &body, int status = 200)
+    {
+        return {Action::Hold, status, body, {}};
+    }
     // The connection is closed without a reply.
     static ScriptedReply drop() { return {Action::Drop, 0, {}, {}}; }
 

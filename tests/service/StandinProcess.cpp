@@ -23,7 +23,8 @@ StandinProcess::StandinProcess(const QStringList &arguments)
         return;
     const QByteArray prefix = "listening on ";
     QDeadlineTimer deadline(20000);
-    while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+    while (!m_process.canReadLine() && m_process.state() == QProcess::Running &&
+           !deadline.hasExpired())
         m_process.waitForReadyRead(int(deadline.remainingTime()));
     const QByteArray line = m_process.readLine().trimmed();
     if (line.startsWith(prefix))

@@ -24,8 +24,7 @@
 namespace veltrane::test {
 
 // What a started operation came to: its value, or the exception it threw.
-template<typename T>
-struct Pending
+template <typename T> struct Pending
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
@@ -33,8 +32,7 @@ struct Pending
     bool done = false;
 };
 
-template<typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Pending<T>> out)
+template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Pending<T>> out)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -50,8 +48,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Pending<T>> out)
 }
 
 // Starts an operation; it runs while the test waits on the event loop.
-template<typename T>
-std::shared_ptr<Pending<T>> start(QCoro::Task<T> &&task)
+template <typename T> std::shared_ptr<Pending<T>> start(QCoro::Task<T> &&task)
 {
     auto out = std::make_shared<Pending<T>>();
     capture(std::move(task), out);
@@ -59,8 +56,7 @@ std::shared_ptr<Pending<T>> start(QCoro::Task<T> &&task)
 }
 
 // Runs an operation to its end on the event loop (tests only; the application never blocks).
-template<typename T>
-Pending<T> run(QCoro::Task<T> &&task)
+template <typename T> Pending<T> run(QCoro::Task<T> &&task)
 {
     auto out = start(std::move(task));
     if (!QTest::qWaitFor([&] { return out->done; }, 30000))
@@ -68,8 +64,7 @@ Pending<T> run(QCoro::Task<T> &&task)
     return *out;
 }
 
-template<typename E>
-std::optional<E> errorAs(const std::exception_ptr &error)
+template <typename E> std::optional<E> errorAs(const std::exception_ptr &error)
 {
     if (!error)
         return std::nullopt;
@@ -111,7 +106,8 @@ inline void loadFrench()
 {
     static QTranslator translator;
     if (translator.isEmpty()) {
-        if (!translator.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (!translator.load(QStringLiteral("qtbase_fr"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             qFatal("qtbase_fr translation not found");
         QCoreApplication::installTranslator(&translator);
     }

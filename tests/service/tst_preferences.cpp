@@ -19,7 +19,9 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
@@ -56,8 +58,10 @@ void PreferencesTest::privateFromCreation()
     QCOMPARE(store.status(), QSettings::NoError);
     QCOMPARE(modeOf(path), mode_t(0600));
 
-    // A file left readable by others (an older run, a hand edit) is private again after the next write.
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    // A file left readable by others (an older run, a hand edit) is private again after the next
+    // write.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadOther));
     store.setValue(QLatin1String(Preferences::UserName), QStringLiteral("Camille"));
     store.sync();
     QCOMPARE(modeOf(path), mode_t(0600));
@@ -86,7 +90,8 @@ void PreferencesTest::typesKept()
     QFile file(Preferences::filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject onDisk = QJsonDocument::fromJson(file.readAll()).object();
-    QCOMPARE(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), onDisk.value(QStringLiteral("Probe"))}})
+    QCOMPARE(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"),
+                                                          onDisk.value(QStringLiteral("Probe"))}})
                                    .toJson(QJsonDocument::Compact)),
              QStringLiteral("{\"v\":%1}").arg(json));
 
@@ -103,16 +108,17 @@ void PreferencesTest::tokenNeverLogged()
     static QStringList messages;
     messages.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("veltrane.service.debug=true"));
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        messages.append(text);
-    });
+    const auto previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
     ScriptedServer server;
     holdToken(QStringLiteral("jeton-secret"));
     auto service = serviceFor(server);
-    server.enqueue(QStringLiteral("/Ajax/InfoLogin.php"), ScriptedReply::json(R"({"OK":false,"MSG":"x"})"));
+    server.enqueue(QStringLiteral("/Ajax/InfoLogin.php"),
+                   ScriptedReply::json(R"({"OK":false,"MSG":"x"})"));
     run(service->verifySession());
     server.enqueue(QStringLiteral("/Ajax/Login.php"), ScriptedReply::json(R"({"OK":false})"));
-    const auto failed = run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("mot-de-passe")));
+    const auto failed =
+        run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("mot-de-passe")));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 

@@ -18,8 +18,7 @@ QString optionalText(const std::optional<qint64> &value)
     return value ? QString::number(*value) : QStringLiteral("-");
 }
 
-template<typename T>
-QStringList listText(const QList<T> &entries)
+template <typename T> QStringList listText(const QList<T> &entries)
 {
     QStringList parts;
     for (const T &entry : entries)
@@ -45,14 +44,19 @@ QString outcomeText(VeltraService &service, const QString &operation)
             return describeError(outcome.error);
         const ImportResult &r = *outcome.value;
         return QStringLiteral("ok=%1 idRef=%2 message=%3 duplicate=%4 ident=%5")
-            .arg(r.ok).arg(optionalText(r.idRef), r.message).arg(r.isDuplicate).arg(r.ident.value_or(QStringLiteral("-")));
+            .arg(r.ok)
+            .arg(optionalText(r.idRef), r.message)
+            .arg(r.isDuplicate)
+            .arg(r.ident.value_or(QStringLiteral("-")));
     }
     if (operation == "addToDovadagraphy") {
         const auto outcome = run(service.addToDovadagraphy(1, QStringLiteral("2")));
         if (outcome.error)
             return describeError(outcome.error);
         const DovadagraphyLineResult &r = *outcome.value;
-        return QStringLiteral("ok=%1 idBiL=%2 message=%3").arg(r.ok).arg(optionalText(r.idBiL), r.message);
+        return QStringLiteral("ok=%1 idBiL=%2 message=%3")
+            .arg(r.ok)
+            .arg(optionalText(r.idBiL), r.message);
     }
     if (operation == "updateNote") {
         const auto outcome = run(service.updateNote(1, QStringLiteral("n")));
@@ -106,8 +110,10 @@ void ServiceRepliesTest::readings_data()
     QTest::addColumn<QString>("expected");
 
     const QString invalid = QStringLiteral("error 2: Réponse inattendue du serveur");
-    auto row = [](const char *name, const char *operation, int status, const char *body, const QString &expected) {
-        QTest::addRow("%s", name) << QString::fromLatin1(operation) << status << QByteArray(body) << expected;
+    auto row = [](const char *name, const char *operation, int status, const char *body,
+                  const QString &expected) {
+        QTest::addRow("%s", name) << QString::fromLatin1(operation) << status << QByteArray(body)
+                                  << expected;
     };
 
     row("duplicate: existe true", "checkDuplicate", 200, R"({"existe":true,"IdRef":42})", "42");
@@ -119,7 +125,8 @@ void ServiceRepliesTest::readings_data()
     row("duplicate: IdRef 42.0", "checkDuplicate", 200, R"({"existe":true,"IdRef":42.0})", "42");
     row("duplicate: IdRef 42.5", "checkDuplicate", 200, R"({"existe":true,"IdRef":42.5})", "-");
     row("duplicate: new DOI", "checkDuplicate", 200, R"({"existe":false})", "-");
-    row("duplicate: status 500", "checkDuplicate", 500, R"({"existe":true,"IdRef":42})", "error 1: Erreur HTTP 500");
+    row("duplicate: status 500", "checkDuplicate", 500, R"({"existe":true,"IdRef":42})",
+        "error 1: Erreur HTTP 500");
     row("duplicate: not JSON", "checkDuplicate", 200, "<html>", invalid);
     row("duplicate: array", "checkDuplicate", 200, "[1]", invalid);
     row("duplicate: empty body", "checkDuplicate", 200, "", invalid);
@@ -127,24 +134,29 @@ void ServiceRepliesTest::readings_data()
     row("save: full reply", "importReference", 200,
         R"({"OK":true,"ID":42,"MSG":"Enregistrée","DOUBLON":false,"IDENT":"Dupont2020"})",
         "ok=1 idRef=42 message=Enregistrée duplicate=0 ident=Dupont2020");
-    row("save: OK 2", "importReference", 200, R"({"OK":2,"ID":7})", "ok=1 idRef=7 message= duplicate=0 ident=-");
-    row("save: OK text", "importReference", 200, R"({"OK":"1","ID":7})", "ok=0 idRef=7 message= duplicate=0 ident=-");
-    row("save: OK 0.5", "importReference", 200, R"({"OK":0.5})", "ok=0 idRef=- message= duplicate=0 ident=-");
+    row("save: OK 2", "importReference", 200, R"({"OK":2,"ID":7})",
+        "ok=1 idRef=7 message= duplicate=0 ident=-");
+    row("save: OK text", "importReference", 200, R"({"OK":"1","ID":7})",
+        "ok=0 idRef=7 message= duplicate=0 ident=-");
+    row("save: OK 0.5", "importReference", 200, R"({"OK":0.5})",
+        "ok=0 idRef=- message= duplicate=0 ident=-");
     row("save: duplicate", "importReference", 200, R"({"OK":false,"DOUBLON":true,"MSG":"Déjà là"})",
         "ok=0 idRef=- message=Déjà là duplicate=1 ident=-");
     row("save: DOUBLON 3", "importReference", 200, R"({"OK":false,"DOUBLON":3})",
         "ok=0 idRef=- message= duplicate=1 ident=-");
-    row("save: ID text", "importReference", 200, R"({"OK":true,"ID":"42"})", "ok=1 idRef=- message= duplicate=0 ident=-");
-    row("save: mistyped texts", "importReference", 200, R"({"OK":true,"ID":1,"MSG":5,"IDENT":null})",
-        "ok=1 idRef=1 message= duplicate=0 ident=-");
+    row("save: ID text", "importReference", 200, R"({"OK":true,"ID":"42"})",
+        "ok=1 idRef=- message= duplicate=0 ident=-");
+    row("save: mistyped texts", "importReference", 200,
+        R"({"OK":true,"ID":1,"MSG":5,"IDENT":null})", "ok=1 idRef=1 message= duplicate=0 ident=-");
     row("save: status 404", "importReference", 404, R"({"OK":true})", "error 1: Erreur HTTP 404");
     row("save: not JSON", "importReference", 200, "OK", invalid);
 
-    row("line: status 500 read anyway", "addToDovadagraphy", 500, R"({"OK":true,"IdBiL":7,"MSG":"Ajoutée"})",
-        "ok=1 idBiL=7 message=Ajoutée");
+    row("line: status 500 read anyway", "addToDovadagraphy", 500,
+        R"({"OK":true,"IdBiL":7,"MSG":"Ajoutée"})", "ok=1 idBiL=7 message=Ajoutée");
     row("line: OK 2", "addToDovadagraphy", 200, R"({"OK":2,"IdBiL":7})", "ok=0 idBiL=7 message=");
     row("line: OK 1.0", "addToDovadagraphy", 200, R"({"OK":1.0})", "ok=1 idBiL=- message=");
-    row("line: IdBiL text", "addToDovadagraphy", 200, R"({"OK":1,"IdBiL":"7"})", "ok=1 idBiL=- message=");
+    row("line: IdBiL text", "addToDovadagraphy", 200, R"({"OK":1,"IdBiL":"7"})",
+        "ok=1 idBiL=- message=");
     row("line: not JSON", "addToDovadagraphy", 200, "oops", "ok=0 idBiL=- message=");
     row("line: status 404 not JSON", "addToDovadagraphy", 404, "", "ok=0 idBiL=- message=");
 
@@ -159,18 +171,22 @@ void ServiceRepliesTest::readings_data()
     row("groups: id 0 falls through", "fetchGroups", 200,
         R"({"groupes":[{"IdGp":"0","Titre":"Z"}],"Groupes":[{"id":5,"name":"B"}]})", "5:B");
     row("groups: null counts as present", "fetchGroups", 200,
-        R"({"groupes":[{"IdGp":null,"id":"9","Titre":"N"},{"IdGp":12,"Titre":" \n Nom\t"}]})", "12:Nom");
+        R"({"groupes":[{"IdGp":null,"id":"9","Titre":"N"},{"IdGp":12,"Titre":" \n Nom\t"}]})",
+        "12:Nom");
     row("groups: blank name dropped", "fetchGroups", 200,
         R"({"groupes":[{"IdGp":"1","Titre":" \n "},{"IdGp":"2","Nom":"B"}]})", "2:B");
     row("groups: mixed array skipped", "fetchGroups", 200,
-        R"({"groupes":[{"IdGp":"1","Titre":"A"},"x"],"listGroupes":[{"ID":"4","label":"L"}]})", "4:L");
+        R"({"groupes":[{"IdGp":"1","Titre":"A"},"x"],"listGroupes":[{"ID":"4","label":"L"}]})",
+        "4:L");
     row("groups: first name key decides", "fetchGroups", 200,
-        R"({"ListGroupes":[{"idGp":"1","Titre":5,"name":"X"},{"idGp":"2","NomGp":"Y","Titre":"T"}]})", "2:T");
+        R"({"ListGroupes":[{"idGp":"1","Titre":5,"name":"X"},{"idGp":"2","NomGp":"Y","Titre":"T"}]})",
+        "2:T");
     row("groups: odd identifiers", "fetchGroups", 200,
         R"({"groupes":[{"IdGp":12.5,"Titre":"A"},{"IdGp":true,"Titre":"B"},{"IdGp":" 7 ","Titre":"C"},{"IdGp":"","Titre":"D"}]})",
         " 7 :C");
     row("groups: order and repeats kept", "fetchGroups", 200,
-        R"({"groupes":[{"IdGp":"2","Titre":"B"},{"IdGp":"1","Titre":"A"},{"IdGp":"2","Titre":"B"}]})", "2:B|1:A|2:B");
+        R"({"groupes":[{"IdGp":"2","Titre":"B"},{"IdGp":"1","Titre":"A"},{"IdGp":"2","Titre":"B"}]})",
+        "2:B|1:A|2:B");
     row("groups: flag and status not consulted", "fetchGroups", 500,
         R"({"OK":false,"groupes":[{"IdGp":"1","Titre":"A"}]})", "1:A");
     row("groups: expired session", "fetchGroups", 200, R"({"OK":false})", "");
@@ -211,10 +227,13 @@ void ServiceRepliesTest::errorDescriptions_data()
     QTest::addColumn<QString>("description");
     QTest::addRow("auth failed") << int(VeltraError::Kind::authFailed) << "Mot de passe erroné" << 0
                                  << "Échec de connexion : Mot de passe erroné";
-    QTest::addRow("auth failed, empty message") << int(VeltraError::Kind::authFailed) << "" << 0 << "Échec de connexion : ";
+    QTest::addRow("auth failed, empty message")
+        << int(VeltraError::Kind::authFailed) << "" << 0 << "Échec de connexion : ";
     QTest::addRow("http 0") << int(VeltraError::Kind::httpError) << "" << 0 << "Erreur HTTP 0";
-    QTest::addRow("http 503") << int(VeltraError::Kind::httpError) << "" << 503 << "Erreur HTTP 503";
-    QTest::addRow("invalid") << int(VeltraError::Kind::invalidResponse) << "" << 0 << "Réponse inattendue du serveur";
+    QTest::addRow("http 503") << int(VeltraError::Kind::httpError) << "" << 503
+                              << "Erreur HTTP 503";
+    QTest::addRow("invalid") << int(VeltraError::Kind::invalidResponse) << "" << 0
+                             << "Réponse inattendue du serveur";
 }
 
 void ServiceRepliesTest::errorDescriptions()
@@ -223,9 +242,10 @@ void ServiceRepliesTest::errorDescriptions()
     QFETCH(QString, payload);
     QFETCH(int, status);
     QFETCH(QString, description);
-    const VeltraError error = kind == int(VeltraError::Kind::authFailed) ? VeltraError::authFailed(payload)
-                              : kind == int(VeltraError::Kind::httpError) ? VeltraError::httpError(status)
-                                                                          : VeltraError::invalidResponse();
+    const VeltraError error =
+        kind == int(VeltraError::Kind::authFailed)  ? VeltraError::authFailed(payload)
+        : kind == int(VeltraError::Kind::httpError) ? VeltraError::httpError(status)
+                                                    : VeltraError::invalidResponse();
     QCOMPARE(int(error.kind()), kind);
     QCOMPARE(error.description(), description);
     QCOMPARE(QString::fromUtf8(error.what()), description);

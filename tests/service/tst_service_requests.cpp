@@ -33,16 +33,18 @@ void ServiceRequestsTest::formEncoding_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("encoded");
     QTest::addRow("separators") << QStringLiteral("a b&c=d+e") << QByteArray("a%20b%26c%3Dd%2Be");
-    QTest::addRow("kept marks") << QStringLiteral("-._~!$'()*,;:/?@") << QByteArray("-._~!$'()*,;:/?@");
+    QTest::addRow("kept marks") << QStringLiteral("-._~!$'()*,;:/?@")
+                                << QByteArray("-._~!$'()*,;:/?@");
     QTest::addRow("percent and hash") << QStringLiteral("50%#1") << QByteArray("50%25%231");
     QTest::addRow("accented") << QStringLiteral("é") << QByteArray("%C3%A9");
     QTest::addRow("outside the BMP") << QStringLiteral("😀") << QByteArray("%F0%9F%98%80");
-    QTest::addRow("brackets and quotes") << QStringLiteral("[\"x\"]{}") << QByteArray("%5B%22x%22%5D%7B%7D");
+    QTest::addRow("brackets and quotes")
+        << QStringLiteral("[\"x\"]{}") << QByteArray("%5B%22x%22%5D%7B%7D");
     QTest::addRow("line break and tab") << QStringLiteral("a\n\tb") << QByteArray("a%0A%09b");
     QTest::addRow("empty") << QString() << QByteArray();
     // A lone surrogate must not switch encoding off: its neighbours could forge pairs.
-    QTest::addRow("lone surrogate")
-        << (QString(QChar(0xD800)) + QStringLiteral("&_vtSC=x")) << QByteArray("%EF%BF%BD%26_vtSC%3Dx");
+    QTest::addRow("lone surrogate") << (QString(QChar(0xD800)) + QStringLiteral("&_vtSC=x"))
+                                    << QByteArray("%EF%BF%BD%26_vtSC%3Dx");
 }
 
 void ServiceRequestsTest::formEncoding()
@@ -55,46 +57,88 @@ void ServiceRequestsTest::formEncoding()
 void ServiceRequestsTest::bodies_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("token");  // empty: no token held
+    QTest::addColumn<QString>("token"); // empty: no token held
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("otherText");
     QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
 
-    QTest::addRow("login") << "login" << "" << "a b+c@ex.fr" << "pé%#&=" << qint64(0)
-                           << "/Ajax/Login.php" << QByteArray("email=a%20b%2Bc@ex.fr&password=p%C3%A9%25%23%26%3D");
-    QTest::addRow("login ignores a held token") << "login" << "tok" << "x@y.fr" << "" << qint64(0)
-                                               << "/Ajax/Login.php" << QByteArray("email=x@y.fr&password=");
-    QTest::addRow("verify") << "verifySession" << "a/b?c d+e" << "" << "" << qint64(0)
-                            << "/Ajax/InfoLogin.php" << QByteArray("_vtSC=a/b?c%20d%2Be");
-    QTest::addRow("user name") << "fetchUserName" << "tok" << "" << "" << qint64(0)
-                               << "/Ajax/InfoLogin.php" << QByteArray("_vtSC=tok");
-    QTest::addRow("groups") << "fetchGroups" << "tok=1" << "" << "" << qint64(0)
-                            << "/Ajax/InfoLogin.php" << QByteArray("_vtSC=tok%3D1");
-    QTest::addRow("dovadagraphies") << "fetchDovadagraphies" << "tok" << "" << "" << qint64(0)
-                                    << "/Ajax/InfoLogin.php" << QByteArray("_vtSC=tok");
+    QTest::addRow("login") << "login"
+                           << ""
+                           << "a b+c@ex.fr"
+                           << "pé%#&=" << qint64(0) << "/Ajax/Login.php"
+                           << QByteArray("email=a%20b%2Bc@ex.fr&password=p%C3%A9%25%23%26%3D");
+    QTest::addRow("login ignores a held token")
+        << "login"
+        << "tok"
+        << "x@y.fr"
+        << "" << qint64(0) << "/Ajax/Login.php" << QByteArray("email=x@y.fr&password=");
+    QTest::addRow("verify") << "verifySession"
+                            << "a/b?c d+e"
+                            << ""
+                            << "" << qint64(0) << "/Ajax/InfoLogin.php"
+                            << QByteArray("_vtSC=a/b?c%20d%2Be");
+    QTest::addRow("user name") << "fetchUserName"
+                               << "tok"
+                               << ""
+                               << "" << qint64(0) << "/Ajax/InfoLogin.php"
+                               << QByteArray("_vtSC=tok");
+    QTest::addRow("groups") << "fetchGroups"
+                            << "tok=1"
+                            << ""
+                            << "" << qint64(0) << "/Ajax/InfoLogin.php"
+                            << QByteArray("_vtSC=tok%3D1");
+    QTest::addRow("dovadagraphies")
+        << "fetchDovadagraphies"
+        << "tok"
+        << ""
+        << "" << qint64(0) << "/Ajax/InfoLogin.php" << QByteArray("_vtSC=tok");
     QTest::addRow("duplicate with token")
-        << "checkDuplicate" << "t+k" << "10.1000/xyz(1)" << "" << qint64(0) << "/Ajax/VTReferenceDoublon.php"
+        << "checkDuplicate"
+        << "t+k"
+        << "10.1000/xyz(1)"
+        << "" << qint64(0) << "/Ajax/VTReferenceDoublon.php"
         << QByteArray("Reference=%7B%22DOI%22:%2210.1000/xyz(1)%22%7D&_vtSC=t%2Bk");
     QTest::addRow("duplicate without token")
-        << "checkDuplicate" << "" << "10.1/é x" << "" << qint64(0) << "/Ajax/VTReferenceDoublon.php"
+        << "checkDuplicate"
+        << ""
+        << "10.1/é x"
+        << "" << qint64(0) << "/Ajax/VTReferenceDoublon.php"
         << QByteArray("Reference=%7B%22DOI%22:%2210.1/%C3%A9%20x%22%7D");
     QTest::addRow("save with token")
-        << "importReference" << "tok" << R"({"title":"Ça & co","type":"article-journal"})" << "" << qint64(0)
-        << "/Ajax/VTReferenceAjout.php"
-        << QByteArray("Reference=%7B%22title%22:%22%C3%87a%20%26%20co%22,%22type%22:%22article-journal%22%7D&_vtSC=tok");
-    QTest::addRow("save without token") << "importReference" << "" << R"({"a":1})" << "" << qint64(0)
-                                        << "/Ajax/VTReferenceAjout.php" << QByteArray("Reference=%7B%22a%22:1%7D");
-    QTest::addRow("dovadagraphy line") << "addToDovadagraphy" << "tok" << "d 7" << "" << qint64(42)
-                                       << "/Ajax/VTDovadaLigneAjout.php" << QByteArray("IdRef=42&IdBi=d%207&_vtSC=tok");
-    QTest::addRow("dovadagraphy line without token") << "addToDovadagraphy" << "" << "7" << "" << qint64(9000000000)
-                                                     << "/Ajax/VTDovadaLigneAjout.php" << QByteArray("IdRef=9000000000&IdBi=7");
-    QTest::addRow("note") << "updateNote" << "tok" << "l1\nl2 ~!$'()*,;:/?@ é" << "" << qint64(5)
-                          << "/Ajax/VTReferenceNoteMaj.php"
+        << "importReference"
+        << "tok"
+        << R"({"title":"Ça & co","type":"article-journal"})"
+        << "" << qint64(0) << "/Ajax/VTReferenceAjout.php"
+        << QByteArray("Reference=%7B%22title%22:%22%C3%87a%20%26%20co%22,%22type%22:%22article-"
+                      "journal%22%7D&_vtSC=tok");
+    QTest::addRow("save without token") << "importReference"
+                                        << ""
+                                        << R"({"a":1})"
+                                        << "" << qint64(0) << "/Ajax/VTReferenceAjout.php"
+                                        << QByteArray("Reference=%7B%22a%22:1%7D");
+    QTest::addRow("dovadagraphy line") << "addToDovadagraphy"
+                                       << "tok"
+                                       << "d 7"
+                                       << "" << qint64(42) << "/Ajax/VTDovadaLigneAjout.php"
+                                       << QByteArray("IdRef=42&IdBi=d%207&_vtSC=tok");
+    QTest::addRow("dovadagraphy line without token")
+        << "addToDovadagraphy"
+        << ""
+        << "7"
+        << "" << qint64(9000000000) << "/Ajax/VTDovadaLigneAjout.php"
+        << QByteArray("IdRef=9000000000&IdBi=7");
+    QTest::addRow("note") << "updateNote"
+                          << "tok"
+                          << "l1\nl2 ~!$'()*,;:/?@ é"
+                          << "" << qint64(5) << "/Ajax/VTReferenceNoteMaj.php"
                           << QByteArray("IdRef=5&Note=l1%0Al2%20~!$'()*,;:/?@%20%C3%A9&_vtSC=tok");
-    QTest::addRow("empty note without token") << "updateNote" << "" << "" << "" << qint64(5)
-                                              << "/Ajax/VTReferenceNoteMaj.php" << QByteArray("IdRef=5&Note=");
+    QTest::addRow("empty note without token")
+        << "updateNote"
+        << ""
+        << ""
+        << "" << qint64(5) << "/Ajax/VTReferenceNoteMaj.php" << QByteArray("IdRef=5&Note=");
 }
 
 void ServiceRequestsTest::bodies()
@@ -181,12 +225,13 @@ void ServiceRequestsTest::groupsAddedOneAfterAnother()
     holdToken(QStringLiteral("tok"));
     auto service = serviceFor(server);
     const QString groupPath = QStringLiteral("/Ajax/VTGroupeLigneAjout.php");
-    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"), ScriptedReply::json(R"({"OK":1,"ID":42})"));
+    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"),
+                   ScriptedReply::json(R"({"OK":1,"ID":42})"));
     server.enqueue(groupPath, ScriptedReply::held(R"({"OK":true})"));
 
-    auto pending = start(service->importReference(QStringLiteral("{}"),
-                                                  {QStringLiteral("5"), QString(), QStringLiteral("0"),
-                                                   QStringLiteral("g 7"), QStringLiteral("5")}));
+    auto pending = start(service->importReference(
+        QStringLiteral("{}"), {QStringLiteral("5"), QString(), QStringLiteral("0"),
+                               QStringLiteral("g 7"), QStringLiteral("5")}));
     QTRY_COMPARE(server.heldCount(), 1);
     // The next group waits for the first one's reply.
     QCoreApplication::processEvents();
@@ -200,20 +245,24 @@ void ServiceRequestsTest::groupsAddedOneAfterAnother()
     QList<QByteArray> bodies;
     for (const RecordedRequest &request : server.requestsTo(groupPath))
         bodies.append(request.body);
-    QCOMPARE(bodies, (QList<QByteArray>{"IdRef=42&IdGps=5&_vtSC=tok", "IdRef=42&IdGps=g%207&_vtSC=tok",
-                                        "IdRef=42&IdGps=5&_vtSC=tok"}));
+    QCOMPARE(bodies,
+             (QList<QByteArray>{"IdRef=42&IdGps=5&_vtSC=tok", "IdRef=42&IdGps=g%207&_vtSC=tok",
+                                "IdRef=42&IdGps=5&_vtSC=tok"}));
 }
 
 void ServiceRequestsTest::failedGroupLeavesResult()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
-    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"),
-                   ScriptedReply::json(R"({"OK":true,"ID":8,"MSG":"Enregistrée","IDENT":"Dupont2020"})"));
+    server.enqueue(
+        QStringLiteral("/Ajax/VTReferenceAjout.php"),
+        ScriptedReply::json(R"({"OK":true,"ID":8,"MSG":"Enregistrée","IDENT":"Dupont2020"})"));
     server.setSticky(QStringLiteral("/Ajax/VTGroupeLigneAjout.php"), ScriptedReply::drop());
-    const auto outcome = run(service->importReference(QStringLiteral("{}"), {QStringLiteral("1"), QStringLiteral("2")}));
+    const auto outcome = run(
+        service->importReference(QStringLiteral("{}"), {QStringLiteral("1"), QStringLiteral("2")}));
     QVERIFY(!outcome.error);
-    const ImportResult expected{true, 8, QStringLiteral("Enregistrée"), false, QStringLiteral("Dupont2020")};
+    const ImportResult expected{true, 8, QStringLiteral("Enregistrée"), false,
+                                QStringLiteral("Dupont2020")};
     QCOMPARE(*outcome.value, expected);
     QVERIFY(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size() >= 2);
 }

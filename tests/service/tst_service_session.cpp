@@ -32,10 +32,12 @@ QString storeText()
     auto show = [](const QVariant &value) {
         if (!value.isValid())
             return QStringLiteral("-");
-        return QStringLiteral("%1(%2)").arg(value.toString(), QString::fromLatin1(value.typeName()));
+        return QStringLiteral("%1(%2)").arg(value.toString(),
+                                            QString::fromLatin1(value.typeName()));
     };
     return QStringList{show(stored(Preferences::SessionToken)), show(stored(Preferences::UserName)),
-                       show(stored(Preferences::NbReferences)), show(stored(Preferences::NbDovadagraphies))}
+                       show(stored(Preferences::NbReferences)),
+                       show(stored(Preferences::NbDovadagraphies))}
         .join(u' ');
 }
 
@@ -70,9 +72,11 @@ void ServiceSessionTest::readOuts_data()
     QTest::addColumn<QVariant>("count");
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QString>("cachedCount");
-    QTest::addRow("token and count") << QVariant(QStringLiteral("abc")) << QVariant(qint64(12)) << true << "12";
+    QTest::addRow("token and count")
+        << QVariant(QStringLiteral("abc")) << QVariant(qint64(12)) << true << "12";
     QTest::addRow("empty token") << QVariant(QString()) << QVariant() << false << "-";
-    QTest::addRow("token of another type") << QVariant(qint64(5)) << QVariant(QStringLiteral("12")) << false << "-";
+    QTest::addRow("token of another type")
+        << QVariant(qint64(5)) << QVariant(QStringLiteral("12")) << false << "-";
     QTest::addRow("count true") << QVariant() << QVariant(true) << false << "-";
     QTest::addRow("count 2.5") << QVariant() << QVariant(2.5) << false << "-";
 }
@@ -95,7 +99,9 @@ void ServiceSessionTest::readOuts()
     QCOMPARE(reread.value(QLatin1String(Preferences::SessionToken)), token);
 
     QCOMPARE(VeltraService::isLoggedIn(), loggedIn);
-    auto text = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    auto text = [](const std::optional<qint64> &v) {
+        return v ? QString::number(*v) : QStringLiteral("-");
+    };
     QCOMPARE(text(VeltraService::cachedNbReferences()), cachedCount);
     QCOMPARE(text(VeltraService::cachedNbDovadagraphies()), cachedCount);
     QCOMPARE(VeltraService::cachedUserName(), std::optional<QString>());
@@ -120,26 +126,38 @@ void ServiceSessionTest::login_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("error");  // empty: signed in
+    QTest::addColumn<QString>("error"); // empty: signed in
     QTest::addColumn<QString>("store");
 
-    QTest::addRow("token and name") << 200 << QByteArray(R"({"OK":true,"sessionCon":"t1","prenomNom":"Camille"})") << ""
-                                    << "t1(QString) Camille(QString) 4(qlonglong) -";
-    QTest::addRow("OK 1") << 200 << QByteArray(R"({"OK":1,"sessionCon":"t1","prenomNom":"Camille"})") << ""
+    QTest::addRow("token and name")
+        << 200 << QByteArray(R"({"OK":true,"sessionCon":"t1","prenomNom":"Camille"})") << ""
+        << "t1(QString) Camille(QString) 4(qlonglong) -";
+    QTest::addRow("OK 1") << 200
+                          << QByteArray(R"({"OK":1,"sessionCon":"t1","prenomNom":"Camille"})") << ""
                           << "t1(QString) Camille(QString) 4(qlonglong) -";
-    QTest::addRow("no name keeps the stored one") << 200 << QByteArray(R"({"OK":true,"sessionCon":"t1","prenomNom":""})")
-                                                  << "" << "t1(QString) Ancien(QString) 4(qlonglong) -";
-    QTest::addRow("empty token") << 200 << QByteArray(R"({"OK":true,"sessionCon":"","MSG":"Compte inconnu"})")
-                                 << "Échec de connexion : Compte inconnu" << "- Ancien(QString) 4(qlonglong) -";
+    QTest::addRow("no name keeps the stored one")
+        << 200 << QByteArray(R"({"OK":true,"sessionCon":"t1","prenomNom":""})") << ""
+        << "t1(QString) Ancien(QString) 4(qlonglong) -";
+    QTest::addRow("empty token") << 200
+                                 << QByteArray(
+                                        R"({"OK":true,"sessionCon":"","MSG":"Compte inconnu"})")
+                                 << "Échec de connexion : Compte inconnu"
+                                 << "- Ancien(QString) 4(qlonglong) -";
     QTest::addRow("token not a string") << 200 << QByteArray(R"({"OK":true,"sessionCon":5})")
-                                        << "Échec de connexion : Échec de connexion" << "- Ancien(QString) 4(qlonglong) -";
-    QTest::addRow("refused, message not a string") << 200 << QByteArray(R"({"OK":0,"sessionCon":"t1","MSG":3})")
-                                                   << "Échec de connexion : Échec de connexion" << "- Ancien(QString) 4(qlonglong) -";
+                                        << "Échec de connexion : Échec de connexion"
+                                        << "- Ancien(QString) 4(qlonglong) -";
+    QTest::addRow("refused, message not a string")
+        << 200 << QByteArray(R"({"OK":0,"sessionCon":"t1","MSG":3})")
+        << "Échec de connexion : Échec de connexion"
+        << "- Ancien(QString) 4(qlonglong) -";
     QTest::addRow("OK text") << 200 << QByteArray(R"({"OK":"1","sessionCon":"t1","MSG":"Non"})")
-                             << "Échec de connexion : Non" << "- Ancien(QString) 4(qlonglong) -";
-    QTest::addRow("status 500") << 500 << QByteArray(R"({"OK":true,"sessionCon":"t1"})") << "Erreur HTTP 500"
+                             << "Échec de connexion : Non"
+                             << "- Ancien(QString) 4(qlonglong) -";
+    QTest::addRow("status 500") << 500 << QByteArray(R"({"OK":true,"sessionCon":"t1"})")
+                                << "Erreur HTTP 500"
                                 << "- Ancien(QString) 4(qlonglong) -";
-    QTest::addRow("not JSON") << 200 << QByteArray("<html></html>") << "Réponse inattendue du serveur"
+    QTest::addRow("not JSON") << 200 << QByteArray("<html></html>")
+                              << "Réponse inattendue du serveur"
                               << "- Ancien(QString) 4(qlonglong) -";
 }
 
@@ -154,7 +172,8 @@ void ServiceSessionTest::login()
     put(Preferences::UserName, QStringLiteral("Ancien"));
     put(Preferences::NbReferences, qint64(4));
     auto service = serviceFor(server);
-    QSignalSpy notifications(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy notifications(&LoginStateNotifier::instance(),
+                             &LoginStateNotifier::VeltraLoginStateChanged);
     server.enqueue(LoginPath, ScriptedReply::raw(reply, status));
     // The refresh that follows a sign-in learns nothing here, so it changes nothing.
     server.enqueue(InfoPath, ScriptedReply::json(R"({"OK":false})"));
@@ -180,10 +199,13 @@ void ServiceSessionTest::loginThenBackgroundRefresh()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
-    QSignalSpy notifications(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy notifications(&LoginStateNotifier::instance(),
+                             &LoginStateNotifier::VeltraLoginStateChanged);
     server.enqueue(LoginPath, ScriptedReply::json(R"({"OK":true,"sessionCon":"t1"})"));
-    server.enqueue(InfoPath, ScriptedReply::held(
-                                 R"({"OK":true,"prenomNom":"Camille Martin","nbReferences":12,"nbDovadagraphies":"3"})"));
+    server.enqueue(
+        InfoPath,
+        ScriptedReply::held(
+            R"({"OK":true,"prenomNom":"Camille Martin","nbReferences":12,"nbDovadagraphies":"3"})"));
 
     const auto outcome = run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("pw")));
     QVERIFY(!outcome.error);
@@ -208,30 +230,37 @@ void ServiceSessionTest::sessionInformation_data()
 
     const QString before = QStringLiteral("t1(QString) Ancien(QString) 5(qlonglong) 6(qlonglong)");
     const QString dropped = QStringLiteral("- - - -");
-    const QByteArray good = R"({"OK":true,"prenomNom":"Camille","nbReferences":12,"nbDovadagraphies":3})";
-    const QByteArray textCounts = R"({"OK":1,"prenomNom":"Camille","nbReferences":"12","nbDovadagraphies":null})";
+    const QByteArray good =
+        R"({"OK":true,"prenomNom":"Camille","nbReferences":12,"nbDovadagraphies":3})";
+    const QByteArray textCounts =
+        R"({"OK":1,"prenomNom":"Camille","nbReferences":"12","nbDovadagraphies":null})";
     const QByteArray noName = R"({"OK":true,"nbReferences":12})";
     const QByteArray emptyName = R"({"OK":true,"prenomNom":""})";
     const QByteArray refused = R"({"OK":false,"prenomNom":"Camille"})";
     const QByteArray okText = R"({"OK":"1","prenomNom":"Camille"})";
-    const QString refreshed = QStringLiteral("t1(QString) Camille(QString) 12(qlonglong) 3(qlonglong)");
-    const QString nameOnly = QStringLiteral("t1(QString) Camille(QString) 5(qlonglong) 6(qlonglong)");
+    const QString refreshed =
+        QStringLiteral("t1(QString) Camille(QString) 12(qlonglong) 3(qlonglong)");
+    const QString nameOnly =
+        QStringLiteral("t1(QString) Camille(QString) 5(qlonglong) 6(qlonglong)");
 
     QTest::addRow("verify: good") << "verify" << 200 << good << refreshed << true << 1;
-    QTest::addRow("verify: counts as text") << "verify" << 200 << textCounts << nameOnly << true << 1;
+    QTest::addRow("verify: counts as text")
+        << "verify" << 200 << textCounts << nameOnly << true << 1;
     QTest::addRow("verify: status 500 read") << "verify" << 500 << good << refreshed << true << 1;
     QTest::addRow("verify: no name") << "verify" << 200 << noName << dropped << true << 1;
     QTest::addRow("verify: empty name") << "verify" << 200 << emptyName << dropped << true << 1;
     QTest::addRow("verify: refused") << "verify" << 200 << refused << dropped << true << 1;
     QTest::addRow("verify: OK text") << "verify" << 200 << okText << dropped << true << 1;
-    QTest::addRow("verify: not JSON") << "verify" << 200 << QByteArray("<html>") << before << false << 0;
+    QTest::addRow("verify: not JSON")
+        << "verify" << 200 << QByteArray("<html>") << before << false << 0;
     QTest::addRow("verify: array") << "verify" << 200 << QByteArray("[]") << before << false << 0;
 
     QTest::addRow("name: good") << "name" << 200 << good << refreshed << false << 1;
     QTest::addRow("name: counts as text") << "name" << 200 << textCounts << nameOnly << false << 1;
     QTest::addRow("name: no name") << "name" << 200 << noName << before << false << 0;
     QTest::addRow("name: refused") << "name" << 200 << refused << before << false << 0;
-    QTest::addRow("name: not JSON") << "name" << 404 << QByteArray("Not found") << before << false << 0;
+    QTest::addRow("name: not JSON")
+        << "name" << 404 << QByteArray("Not found") << before << false << 0;
 }
 
 void ServiceSessionTest::sessionInformation()
@@ -252,7 +281,8 @@ void ServiceSessionTest::sessionInformation()
     QSignalSpy spy(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
     server.enqueue(InfoPath, ScriptedReply::raw(reply, status));
 
-    const auto outcome = operation == "verify" ? run(service->verifySession()) : run(service->fetchUserName());
+    const auto outcome =
+        operation == "verify" ? run(service->verifySession()) : run(service->fetchUserName());
     QVERIFY(!outcome.error);
     QCOMPARE(storeText(), store);
     QCOMPARE(service->lastVerifiedAt().has_value(), verified);
@@ -322,20 +352,23 @@ void ServiceSessionTest::logout()
 void ServiceSessionTest::staleReplyChangesNothing_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("signInAgain");  // otherwise sign out
+    QTest::addColumn<bool>("signInAgain"); // otherwise sign out
     QTest::addColumn<QByteArray>("lateReply");
     QTest::addColumn<QString>("store");
     QTest::addColumn<int>("notifications");
 
     const QByteArray invalid = R"({"OK":false})";
-    const QByteArray good = R"({"OK":true,"prenomNom":"Ancien nom","nbReferences":99,"nbDovadagraphies":98})";
+    const QByteArray good =
+        R"({"OK":true,"prenomNom":"Ancien nom","nbReferences":99,"nbDovadagraphies":98})";
     const QString signedOut = QStringLiteral("- - - -");
     // The fresh session's own refresh brings its name and one notification.
     const QString fresh = QStringLiteral("t2(QString) Nouveau(QString) 1(qlonglong) -");
 
-    QTest::addRow("verify, signed out, invalid reply") << "verify" << false << invalid << signedOut << 0;
+    QTest::addRow("verify, signed out, invalid reply")
+        << "verify" << false << invalid << signedOut << 0;
     QTest::addRow("verify, signed out, good reply") << "verify" << false << good << signedOut << 0;
-    QTest::addRow("verify, signed in again, invalid reply") << "verify" << true << invalid << fresh << 1;
+    QTest::addRow("verify, signed in again, invalid reply")
+        << "verify" << true << invalid << fresh << 1;
     QTest::addRow("verify, signed in again, good reply") << "verify" << true << good << fresh << 1;
     QTest::addRow("name, signed out, good reply") << "name" << false << good << signedOut << 0;
     QTest::addRow("name, signed in again, good reply") << "name" << true << good << fresh << 1;
@@ -354,12 +387,14 @@ void ServiceSessionTest::staleReplyChangesNothing()
     auto service = serviceFor(server);
     QSignalSpy spy(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
     server.enqueue(InfoPath, ScriptedReply::held(lateReply));
-    auto pending = operation == "verify" ? start(service->verifySession()) : start(service->fetchUserName());
+    auto pending =
+        operation == "verify" ? start(service->verifySession()) : start(service->fetchUserName());
     QTRY_COMPARE(server.heldCount(), 1);
 
     if (signInAgain) {
         server.enqueue(LoginPath, ScriptedReply::json(R"({"OK":true,"sessionCon":"t2"})"));
-        server.enqueue(InfoPath, ScriptedReply::json(R"({"OK":true,"prenomNom":"Nouveau","nbReferences":1})"));
+        server.enqueue(
+            InfoPath, ScriptedReply::json(R"({"OK":true,"prenomNom":"Nouveau","nbReferences":1})"));
         QVERIFY(!run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))).error);
         QTRY_COMPARE(service->userName(), std::optional<QString>(QStringLiteral("Nouveau")));
     } else {

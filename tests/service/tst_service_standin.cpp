@@ -28,7 +28,8 @@ QList<QByteArray> logLines(const QString &path)
 
 int countStarting(const QList<QByteArray> &lines, const QByteArray &prefix)
 {
-    return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QByteArray &line) { return line.startsWith(prefix); }));
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [&](const QByteArray &line) { return line.startsWith(prefix); }));
 }
 
 } // namespace
@@ -54,11 +55,13 @@ void ServiceStandinTest::concurrentFetchesAllInFlight()
 {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("requests.log"));
-    StandinProcess standin({QStringLiteral("--request-log"), log, QStringLiteral("--fault"), QStringLiteral("crossref:delay=3000"),
-                            QStringLiteral("--fault"), QStringLiteral("infologin:delay=3000")});
+    StandinProcess standin({QStringLiteral("--request-log"), log, QStringLiteral("--fault"),
+                            QStringLiteral("crossref:delay=3000"), QStringLiteral("--fault"),
+                            QStringLiteral("infologin:delay=3000")});
     QVERIFY(standin.origin().isValid());
     VeltraService service(standin.origin(), standin.origin(), standin.origin());
-    QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane"))).error);
+    QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")))
+                 .error);
 
     const QString doi = QStringLiteral("10.1000/vt.2021.001");
     auto csl = start(service.fetchCSL(doi));
@@ -66,16 +69,21 @@ void ServiceStandinTest::concurrentFetchesAllInFlight()
     auto dovadagraphies = start(service.fetchDovadagraphies());
 
     // The sign-in's own refresh, then the two list fetches, and the Crossref request.
-    const QByteArray crossrefLine = "GET /works/" + doi.toUtf8() + "/transform/application/vnd.citationstyles.csl+json";
-    QTRY_VERIFY(countStarting(logLines(log), "POST /Ajax/InfoLogin.php") == 3
-                && countStarting(logLines(log), crossrefLine) == 1);
+    const QByteArray crossrefLine =
+        "GET /works/" + doi.toUtf8() + "/transform/application/vnd.citationstyles.csl+json";
+    QTRY_VERIFY(countStarting(logLines(log), "POST /Ajax/InfoLogin.php") == 3 &&
+                countStarting(logLines(log), crossrefLine) == 1);
     QVERIFY(!csl->done);
     QVERIFY(!groups->done);
     QVERIFY(!dovadagraphies->done);
 
     QTRY_VERIFY_WITH_TIMEOUT(csl->done && groups->done && dovadagraphies->done, 30000);
     QVERIFY(!csl->error && !groups->error && !dovadagraphies->error);
-    QCOMPARE(QJsonDocument::fromJson(csl->value->toUtf8()).object().value(QStringLiteral("DOI")).toString(), doi);
+    QCOMPARE(QJsonDocument::fromJson(csl->value->toUtf8())
+                 .object()
+                 .value(QStringLiteral("DOI"))
+                 .toString(),
+             doi);
     QCOMPARE(groups->value->size(), 3);
     QCOMPARE(dovadagraphies->value->size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(service.userName().has_value(), 30000);
@@ -88,15 +96,19 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     StandinProcess standin({QStringLiteral("--request-log"), log});
     QVERIFY(standin.origin().isValid());
     VeltraService service(standin.origin(), standin.origin(), standin.origin());
-    QSignalSpy notifications(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy notifications(&LoginStateNotifier::instance(),
+                             &LoginStateNotifier::VeltraLoginStateChanged);
 
-    const auto refused = run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("mauvais")));
+    const auto refused =
+        run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("mauvais")));
     QCOMPARE(errorAs<VeltraError>(refused.error)->kind(), VeltraError::Kind::authFailed);
     QVERIFY(!VeltraService::isLoggedIn());
 
-    QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane"))).error);
+    QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")))
+                 .error);
     QTRY_COMPARE(notifications.size(), 1);
-    QCOMPARE(VeltraService::cachedUserName(), std::optional<QString>(QStringLiteral("Camille Martin")));
+    QCOMPARE(VeltraService::cachedUserName(),
+             std::optional<QString>(QStringLiteral("Camille Martin")));
     QVERIFY(run(service.verifySession()).error == nullptr);
     QVERIFY(service.lastVerifiedAt());
     const auto before = VeltraService::cachedNbReferences();
@@ -107,7 +119,8 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     QVERIFY(!run(service.checkDuplicate(doi)).value->has_value());
     const auto csl = run(service.fetchCSL(doi));
     QVERIFY2(!csl.error, qPrintable(errorDescription(csl.error)));
-    const QString cslJson = QString::fromUtf8(QJsonDocument::fromJson(csl.value->toUtf8()).toJson(QJsonDocument::Compact));
+    const QString cslJson = QString::fromUtf8(
+        QJsonDocument::fromJson(csl.value->toUtf8()).toJson(QJsonDocument::Compact));
 
     const auto groups = run(service.fetchGroups()).value.value();
     const auto dovadagraphies = run(service.fetchDovadagraphies()).value.value();
@@ -132,11 +145,12 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     // What travelled, byte for byte.
     const QList<QByteArray> lines = logLines(log);
     QVERIFY(lines.contains("POST /Ajax/Login.php email=demo@veltrane.test&password=veltrane"));
-    const QByteArray token = Preferences::store().value(QLatin1String(Preferences::SessionToken)).toString().toUtf8();
-    QVERIFY(lines.contains("POST /Ajax/VTGroupeLigneAjout.php IdRef=" + QByteArray::number(idRef) + "&IdGps="
-                           + groups.first().id.toUtf8() + "&_vtSC=" + token));
-    QVERIFY(lines.contains("POST /Ajax/VTReferenceNoteMaj.php IdRef=" + QByteArray::number(idRef)
-                           + "&Note=%C3%80%20relire%20%26%20citer&_vtSC=" + token));
+    const QByteArray token =
+        Preferences::store().value(QLatin1String(Preferences::SessionToken)).toString().toUtf8();
+    QVERIFY(lines.contains("POST /Ajax/VTGroupeLigneAjout.php IdRef=" + QByteArray::number(idRef) +
+                           "&IdGps=" + groups.first().id.toUtf8() + "&_vtSC=" + token));
+    QVERIFY(lines.contains("POST /Ajax/VTReferenceNoteMaj.php IdRef=" + QByteArray::number(idRef) +
+                           "&Note=%C3%80%20relire%20%26%20citer&_vtSC=" + token));
     run(service.logout());
     QVERIFY(!VeltraService::isLoggedIn());
 }

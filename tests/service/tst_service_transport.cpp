@@ -53,7 +53,9 @@ QString endOf(VeltraService &service, const QString &operation)
     if (!error)
         return QStringLiteral("value");
     if (const auto transport = errorAs<TransportError>(error))
-        return QStringLiteral("transport %1: %2").arg(int(transport->code())).arg(transport->description());
+        return QStringLiteral("transport %1: %2")
+            .arg(int(transport->code()))
+            .arg(transport->description());
     return QStringLiteral("error: ") + errorDescription(error);
 }
 
@@ -92,17 +94,21 @@ void ServiceTransportTest::transportErrors_data()
     const QString refused = QStringLiteral("transport 1: Connexion refusée");
     const QString dropped = QStringLiteral("transport 2: Connexion fermée");
     const QString timedOut = QStringLiteral("transport 5: L'opération est annulée");
-    const QStringList passedOn{"login", "fetchGroups", "fetchDovadagraphies", "checkDuplicate", "importReference",
-                               "addToDovadagraphy", "updateNote", "fetchCSL"};
+    const QStringList passedOn{"login",          "fetchGroups",     "fetchDovadagraphies",
+                               "checkDuplicate", "importReference", "addToDovadagraphy",
+                               "updateNote",     "fetchCSL"};
     for (const QString &operation : passedOn) {
         QTest::addRow("refused: %s", qPrintable(operation)) << "refused" << operation << refused;
         QTest::addRow("dropped: %s", qPrintable(operation)) << "dropped" << operation << dropped;
         QTest::addRow("timed out: %s", qPrintable(operation)) << "timeout" << operation << timedOut;
     }
     for (const char *operation : {"verifySession", "fetchUserName"}) {
-        QTest::addRow("refused: %s", operation) << "refused" << QString::fromLatin1(operation) << "value";
-        QTest::addRow("dropped: %s", operation) << "dropped" << QString::fromLatin1(operation) << "value";
-        QTest::addRow("timed out: %s", operation) << "timeout" << QString::fromLatin1(operation) << "value";
+        QTest::addRow("refused: %s", operation)
+            << "refused" << QString::fromLatin1(operation) << "value";
+        QTest::addRow("dropped: %s", operation)
+            << "dropped" << QString::fromLatin1(operation) << "value";
+        QTest::addRow("timed out: %s", operation)
+            << "timeout" << QString::fromLatin1(operation) << "value";
     }
 }
 
@@ -120,11 +126,15 @@ void ServiceTransportTest::transportErrors()
         origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
     }
-    for (const QString &path : {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
-                                QStringLiteral("/Ajax/VTReferenceDoublon.php"), QStringLiteral("/Ajax/VTReferenceAjout.php"),
-                                QStringLiteral("/Ajax/VTDovadaLigneAjout.php"), QStringLiteral("/Ajax/VTReferenceNoteMaj.php"),
-                                crossrefPath(QStringLiteral("10.1/x")), QStringLiteral("/10.1/x")})
-        server.setSticky(path, fault == "dropped" ? ScriptedReply::drop() : ScriptedReply::held("{}"));
+    for (const QString &path :
+         {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
+          QStringLiteral("/Ajax/VTReferenceDoublon.php"),
+          QStringLiteral("/Ajax/VTReferenceAjout.php"),
+          QStringLiteral("/Ajax/VTDovadaLigneAjout.php"),
+          QStringLiteral("/Ajax/VTReferenceNoteMaj.php"), crossrefPath(QStringLiteral("10.1/x")),
+          QStringLiteral("/10.1/x")})
+        server.setSticky(path,
+                         fault == "dropped" ? ScriptedReply::drop() : ScriptedReply::held("{}"));
 
     holdToken(QStringLiteral("tok"));
     VeltraService service(origin, origin, origin);
@@ -152,21 +162,28 @@ void ServiceTransportTest::fetchCSL_data()
     const QString fromResolver = QStringLiteral(R"({"from":"resolver"})");
 
     QTest::addRow("Crossref answers") << "10.1/x" << good << other << text << 1;
-    QTest::addRow("Crossref 404") << "10.1/x" << ScriptedReply::raw("nope", 404) << other << fromResolver << 2;
-    QTest::addRow("Crossref empty") << "10.1/x" << ScriptedReply::raw("") << other << fromResolver << 2;
-    QTest::addRow("Crossref not UTF-8") << "10.1/x" << ScriptedReply::raw("\xff\xfe{}") << other << fromResolver << 2;
-    QTest::addRow("Crossref dropped") << "10.1/x" << ScriptedReply::drop() << other << fromResolver << 2;
-    QTest::addRow("text not checked as JSON") << "10.1/x" << ScriptedReply::raw("not json") << other << "not json" << 1;
-    QTest::addRow("both 404") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("", 404)
-                              << "error: Erreur HTTP 404" << 2;
-    QTest::addRow("resolver 500") << "10.1/x" << ScriptedReply::raw("", 500) << ScriptedReply::raw("{}", 500)
-                                  << "error: Erreur HTTP 500" << 2;
-    QTest::addRow("resolver empty") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("")
-                                    << "error: Réponse inattendue du serveur" << 2;
-    QTest::addRow("resolver not UTF-8") << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("\xc3\x28")
-                                        << "error: Réponse inattendue du serveur" << 2;
-    QTest::addRow("DOI with slashes and brackets") << "10.1000/a(b)/c;d" << ScriptedReply::raw("", 404) << other
-                                                   << fromResolver << 2;
+    QTest::addRow("Crossref 404") << "10.1/x" << ScriptedReply::raw("nope", 404) << other
+                                  << fromResolver << 2;
+    QTest::addRow("Crossref empty")
+        << "10.1/x" << ScriptedReply::raw("") << other << fromResolver << 2;
+    QTest::addRow("Crossref not UTF-8")
+        << "10.1/x" << ScriptedReply::raw("\xff\xfe{}") << other << fromResolver << 2;
+    QTest::addRow("Crossref dropped")
+        << "10.1/x" << ScriptedReply::drop() << other << fromResolver << 2;
+    QTest::addRow("text not checked as JSON")
+        << "10.1/x" << ScriptedReply::raw("not json") << other << "not json" << 1;
+    QTest::addRow("both 404") << "10.1/x" << ScriptedReply::raw("", 404)
+                              << ScriptedReply::raw("", 404) << "error: Erreur HTTP 404" << 2;
+    QTest::addRow("resolver 500") << "10.1/x" << ScriptedReply::raw("", 500)
+                                  << ScriptedReply::raw("{}", 500) << "error: Erreur HTTP 500" << 2;
+    QTest::addRow("resolver empty")
+        << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("")
+        << "error: Réponse inattendue du serveur" << 2;
+    QTest::addRow("resolver not UTF-8")
+        << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("\xc3\x28")
+        << "error: Réponse inattendue du serveur" << 2;
+    QTest::addRow("DOI with slashes and brackets")
+        << "10.1000/a(b)/c;d" << ScriptedReply::raw("", 404) << other << fromResolver << 2;
 }
 
 void ServiceTransportTest::fetchCSL()
@@ -183,7 +200,9 @@ void ServiceTransportTest::fetchCSL()
     holdToken(QStringLiteral("tok"));
     auto service = serviceFor(server);
     const auto outcome = run(service->fetchCSL(doi));
-    QCOMPARE(outcome.error ? QStringLiteral("error: ") + errorDescription(outcome.error) : *outcome.value, expected);
+    QCOMPARE(outcome.error ? QStringLiteral("error: ") + errorDescription(outcome.error)
+                           : *outcome.value,
+             expected);
 
     // Crossref first, as a plain GET; then the resolver with content negotiation. The DOI goes
     // in verbatim and no session parameter travels to either.
@@ -191,7 +210,8 @@ void ServiceTransportTest::fetchCSL()
     const RecordedRequest &first = server.requests().constFirst();
     QCOMPARE(first.method, QByteArray("GET"));
     QCOMPARE(first.path, crossrefPath(doi));
-    QVERIFY(!first.hasHeader("Accept") || first.header("Accept") != "application/vnd.citationstyles.csl+json");
+    QVERIFY(!first.hasHeader("Accept") ||
+            first.header("Accept") != "application/vnd.citationstyles.csl+json");
     QVERIFY(first.body.isEmpty());
     if (requests == 2) {
         const RecordedRequest &last = server.requests().constLast();
@@ -206,11 +226,13 @@ void ServiceTransportTest::fetchCSL()
 
 void ServiceTransportTest::fetchCSLFromFiles()
 {
-    // A file URL gives replies that are not HTTP: skipped at Crossref, "Erreur HTTP 0" at the resolver.
+    // A file URL gives replies that are not HTTP: skipped at Crossref, "Erreur HTTP 0" at the
+    // resolver.
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("works/10.1/x/transform/application")));
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("resolver/10.1")));
-    QFile crossref(folder.filePath(QStringLiteral("works/10.1/x/transform/application/vnd.citationstyles.csl+json")));
+    QFile crossref(folder.filePath(
+        QStringLiteral("works/10.1/x/transform/application/vnd.citationstyles.csl+json")));
     QVERIFY(crossref.open(QIODevice::WriteOnly));
     crossref.write(R"({"title":"fichier"})");
     crossref.close();
@@ -238,7 +260,8 @@ void ServiceTransportTest::fetchCSLFollowsRedirects()
 {
     ScriptedServer server;
     server.setSticky(crossrefPath(QStringLiteral("10.1/x")), ScriptedReply::raw("", 404));
-    server.setSticky(QStringLiteral("/10.1/x"), ScriptedReply::raw("", 302, {{"Location", "/moved/10.1/x"}}));
+    server.setSticky(QStringLiteral("/10.1/x"),
+                     ScriptedReply::raw("", 302, {{"Location", "/moved/10.1/x"}}));
     server.setSticky(QStringLiteral("/moved/10.1/x"), ScriptedReply::raw(R"({"moved":true})"));
     auto service = serviceFor(server);
     const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/x")));
@@ -260,10 +283,12 @@ void ServiceTransportTest::questionMarkAndHashStayInTheDOI()
 {
     // Otherwise "10.1/a" would be asked for, and another reference's record saved.
     ScriptedServer server;
-    server.setSticky(crossrefPath(QStringLiteral("10.1/a")), ScriptedReply::raw(R"({"DOI":"10.1/a"})"));
+    server.setSticky(crossrefPath(QStringLiteral("10.1/a")),
+                     ScriptedReply::raw(R"({"DOI":"10.1/a"})"));
     server.setSticky(QStringLiteral("/10.1/a"), ScriptedReply::raw(R"({"DOI":"10.1/a"})"));
     server.setSticky(crossrefPath(QStringLiteral("10.1/a%3Fb%23c")), ScriptedReply::raw("", 404));
-    server.setSticky(QStringLiteral("/10.1/a%3Fb%23c"), ScriptedReply::raw(R"({"DOI":"10.1/a?b#c"})"));
+    server.setSticky(QStringLiteral("/10.1/a%3Fb%23c"),
+                     ScriptedReply::raw(R"({"DOI":"10.1/a?b#c"})"));
     auto service = serviceFor(server);
     const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a?b#c")));
     QCOMPARE(outcome.value, std::optional<QString>(QStringLiteral(R"({"DOI":"10.1/a?b#c"})")));
@@ -276,11 +301,16 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("expected");
-    QTest::addRow("sign-in") << "login" << "transport 5";
-    QTest::addRow("verification") << "verifySession" << "value";
-    QTest::addRow("groups") << "fetchGroups" << "transport 5";
-    QTest::addRow("save with groups") << "importReference" << "value";
-    QTest::addRow("metadata") << "fetchCSL" << "value";
+    QTest::addRow("sign-in") << "login"
+                             << "transport 5";
+    QTest::addRow("verification") << "verifySession"
+                                  << "value";
+    QTest::addRow("groups") << "fetchGroups"
+                            << "transport 5";
+    QTest::addRow("save with groups") << "importReference"
+                                      << "value";
+    QTest::addRow("metadata") << "fetchCSL"
+                              << "value";
 }
 
 void ServiceTransportTest::serviceDestroyedWhileWaiting()
@@ -291,9 +321,11 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting()
     ScriptedServer server;
     holdToken(QStringLiteral("tok"));
     auto service = serviceFor(server);
-    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"), ScriptedReply::json(R"({"OK":true,"ID":3})"));
-    for (const QString &path : {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
-                                QStringLiteral("/Ajax/VTGroupeLigneAjout.php"), crossrefPath(QStringLiteral("10.1/x"))})
+    server.enqueue(QStringLiteral("/Ajax/VTReferenceAjout.php"),
+                   ScriptedReply::json(R"({"OK":true,"ID":3})"));
+    for (const QString &path :
+         {QStringLiteral("/Ajax/Login.php"), QStringLiteral("/Ajax/InfoLogin.php"),
+          QStringLiteral("/Ajax/VTGroupeLigneAjout.php"), crossrefPath(QStringLiteral("10.1/x"))})
         server.setSticky(path, ScriptedReply::held(R"({"title":"t"})"));
 
     std::exception_ptr error;
@@ -313,7 +345,8 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting()
     else if (operation == "fetchGroups")
         watch(start(service->fetchGroups()));
     else if (operation == "importReference")
-        watch(start(service->importReference(QStringLiteral("{}"), {QStringLiteral("1"), QStringLiteral("2")})));
+        watch(start(service->importReference(QStringLiteral("{}"),
+                                             {QStringLiteral("1"), QStringLiteral("2")})));
     else
         watch(start(service->fetchCSL(QStringLiteral("10.1/x"))));
     QVERIFY(finished);
@@ -322,7 +355,8 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting()
     else
         QCOMPARE(error ? errorDescription(error) : QStringLiteral("value"), expected);
     // Nothing more is sent for an operation that has ended.
-    QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(), operation == "importReference" ? 1 : 0);
+    QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(),
+             operation == "importReference" ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(ServiceTransportTest)
