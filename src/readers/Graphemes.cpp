@@ -1,6 +1,7 @@
 #include "readers/TextRules.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <limits>
@@ -39,6 +40,19 @@ qsizetype simplePrefix(QStringView text, qsizetype limit)
     return k;
 }
 
+bool startsCharacterAfterAscii(QStringView text, qsizetype pos)
+{
+    const char16_t unit = text[pos].unicode();
+    if (unit < 0x80)
+        return true; // a carriage return after ASCII starts a character too
+    UChar32 c = unit;
+    if (QChar::isHighSurrogate(unit) && pos + 1 < text.size()
+        && QChar::isLowSurrogate(text[pos + 1].unicode()))
+        c = QChar::surrogateToUcs4(unit, text[pos + 1].unicode());
+    const int kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
+}
+
 } // namespace
 
 int characterBounds(QStringView text, int count, qsizetype *bounds)
@@ -47,10 +61,12 @@ int characterBounds(QStringView text, int count, qsizetype *bounds)
     if (count <= 0 || text.isEmpty())
         return 0;
 
-    // When the code unit after the last wanted character is plain ASCII too, it starts a new
-    // character, so each of the first `count` units is one character.
+    // When the first `count` code units are plain ASCII and the next one starts a character of
+    // its own, each of those units is one character. After ASCII, only an extending mark, a
+    // spacing mark or a zero-width joiner continues the previous character.
     const qsizetype simple = simplePrefix(text, qsizetype(count) + 1);
-    if (simple == text.size() || simple > count) {
+    if (simple == text.size() || simple > count
+        || (simple == count && startsCharacterAfterAscii(text, simple))) {
         const int found = int(qMin<qsizetype>(simple, count));
         for (int i = 1; i <= found; ++i)
             bounds[i] = i;

@@ -4,21 +4,27 @@
 #include "readers/Lines.h"
 #include "readers/TextRules.h"
 
+#include <array>
+#include <iterator>
+#include <utility>
 
 namespace veltrane {
 
 namespace {
 
-// The tags nbibToCsl reads; the values of any other tag would be dropped anyway.
-bool isUsedTag(QStringView tag)
+// The tags nbibToCsl reads; the values of any other tag would be dropped anyway. Each record
+// keeps them in fixed slots rather than a map keyed by a fresh string per line.
+constexpr QStringView UsedTags[] = {u"TI", u"JT",  u"TA",   u"VI", u"IP", u"PG",
+                                    u"AID", u"LID", u"PMID", u"DP", u"FAU", u"AU"};
+constexpr int UsedTagCount = int(std::size(UsedTags));
+
+int usedTagSlot(QStringView tag)
 {
-    static const QStringView Used[] = {u"TI", u"JT",  u"TA",   u"VI", u"IP", u"PG",
-                                       u"AID", u"LID", u"PMID", u"DP", u"FAU", u"AU"};
-    for (QStringView used : Used) {
-        if (tag == used)
-            return true;
+    for (int slot = 0; slot < UsedTagCount; ++slot) {
+        if (tag == UsedTags[slot])
+            return slot;
     }
-    return false;
+    return -1;
 }
 
 class NbibRecord
@@ -47,19 +53,24 @@ public:
             return;
         const QStringView continuation =
             count <= 6 ? trimBlank(line) : trimBlank(line.sliced(bounds[6]));
-        if (!continuation.isEmpty() && m_lastValues)
-            m_lastValues->last().append(u' ').append(continuation);
+        // Appending in place keeps a hundred thousand continuation lines linear.
+        if (!continuation.isEmpty() && m_lastSlot >= 0)
+            m_values[m_lastSlot].last().append(u' ').append(continuation);
     }
 
     void finish()
     {
         if (!m_any)
             return;
-        m_sink(nbibToJson(m_tags));
-        m_tags.clear();
+        QHash<QString, QStringList> tags;
+        for (int slot = 0; slot < UsedTagCount; ++slot) {
+            if (!m_values[slot].isEmpty())
+                tags.insert(UsedTags[slot].toString(), std::exchange(m_values[slot], {}));
+        }
+        m_sink(nbibToJson(tags));
         m_any = false;
         m_hasLastTag = false;
-        m_lastValues = nullptr;
+        m_lastSlot = -1;
     }
 
 private:
@@ -67,21 +78,17 @@ private:
     {
         m_any = true;
         m_hasLastTag = true;
-        if (!isUsedTag(tag)) {
-            m_lastValues = nullptr;
-            return;
-        }
-        QStringList &values = m_tags[tag.toString()];
-        values.append(value.toString());
-        m_lastValues = &values;
+        m_lastSlot = usedTagSlot(tag);
+        if (m_lastSlot >= 0)
+            m_values[m_lastSlot].append(value.toString());
     }
 
     const CslItemSink &m_sink;
-    QHash<QString, QStringList> m_tags;
+    std::array<QStringList, UsedTagCount> m_values;
     bool m_any = false;
     bool m_hasLastTag = false;
-    // Values of the last tag, or null when it is a tag whose values the conversion never reads.
-    QStringList *m_lastValues = nullptr;
+    // Slot of the last tag, or -1 when it is a tag whose values the conversion never reads.
+    int m_lastSlot = -1;
 };
 
 const QStringList *valuesOf(const QHash<QString, QStringList> &tags, const QString &tag)

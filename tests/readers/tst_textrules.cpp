@@ -134,6 +134,16 @@ void TestTextRules::userPerceivedCharacters_data()
         << u"e\u0301te\u0301s!"_s << u"e\u0301te\u0301s"_s << 5;
     QTest::addRow("mark after the fourth character stays with it")
         << u"1999\u0301"_s << u"1999\u0301"_s << 4;
+    QTest::addRow("accented letter after four ASCII starts a fifth")
+        << u"1999\u00E9"_s << u"1999"_s << 5;
+    QTest::addRow("zero width joiner stays with the fourth")
+        << u"abcd\u200Dx"_s << u"abcd\u200D"_s << 5;
+    QTest::addRow("spacing mark stays with the fourth")
+        << u"abcd\u0903"_s << u"abcd\u0903"_s << 4;
+    QTest::addRow("emoji after four ASCII starts a fifth")
+        << u"abcd\U0001F600"_s << u"abcd"_s << 5;
+    QTest::addRow("carriage return after four ASCII starts a fifth")
+        << u"abcd\r\n"_s << u"abcd"_s << 5;
     QTest::addRow("emoji with skin tone") << u"a\U0001F44D\U0001F3FDbc"_s
                                           << u"a\U0001F44D\U0001F3FDbc"_s << 4;
     QTest::addRow("flag is one character") << u"\U0001F1EB\U0001F1F7AB"_s
