@@ -84,6 +84,8 @@ void benchHostileShapes(const BenchSettings &settings)
     std::printf("%-30s %10s %-8s %9s %9s %7s %9s  %s\n", "shape", "N", "unit", "t(N) s", "t(2N) s", "ratio",
                 "items(2N)", "verdict");
     for (const HostileShape &shape : hostileShapes()) {
+        if (!settings.shapes.isEmpty() && !settings.shapes.contains(shape.id))
+            continue;
         const qint64 n = std::max<qint64>(1, qint64(double(shape.baseSize) * settings.hostileScale));
         std::printf("%-30s %10lld %-8s ", qPrintable(shape.label), n, qPrintable(shape.unit));
         std::fflush(stdout);
@@ -101,8 +103,8 @@ void benchHostileShapes(const BenchSettings &settings)
         }
         const double ratio = twice.seconds / std::max(once.seconds, 1e-9);
         // Below a tenth of a second the ratio is mostly timer noise; such a shape is harmless anyway.
-        const bool pass = ratio <= 2.6 || twice.seconds < 0.1;
-        std::printf("%9.3f %7.2f %9lld  %s\n", twice.seconds, ratio, twice.items, pass ? "PASS" : "FAIL");
+        const char *verdict = ratio <= 2.6 ? "PASS" : twice.seconds < 0.1 ? "PASS (under 0.1 s, ratio is noise)" : "FAIL";
+        std::printf("%9.3f %7.2f %9lld  %s\n", twice.seconds, ratio, twice.items, verdict);
         std::fflush(stdout);
     }
 }

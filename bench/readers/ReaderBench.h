@@ -3,6 +3,7 @@
 #include "CorpusFormats.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace veltrane::bench {
 
@@ -17,6 +18,7 @@ struct BenchSettings
     QString workDir;             // where corpora are written
     QString binDir;              // where veltrane-convert lives
     QString selfPath;            // this executable, re-run to time each hostile shape alone
+    QStringList shapes;          // hostile shapes to time; empty means all
 };
 
 // The three parts of the report; each prints its own table.

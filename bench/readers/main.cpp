@@ -26,11 +26,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption noBibutils(QStringLiteral("no-bibutils"), QStringLiteral("Do not run bibutils."));
     const QCommandLineOption noCorpora(QStringLiteral("no-corpora"), QStringLiteral("Skip the realistic corpora."));
     const QCommandLineOption noHostile(QStringLiteral("no-hostile"), QStringLiteral("Skip the hostile shapes."));
+    const QCommandLineOption shape(QStringLiteral("shape"),
+                                   QStringLiteral("Time only this hostile shape (repeatable): bib-word, bib-braced, "
+                                                  "bib-entries, ris-line, ris-au, nbib-continuations."),
+                                   QStringLiteral("ID"));
     QCommandLineOption child(QStringLiteral("hostile-child"), QStringLiteral("Internal: time one hostile shape."), QStringLiteral("SHAPE"));
     child.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Internal: size of the hostile shape."), QStringLiteral("N"));
     size.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({mb, scale, runs, timeout, dir, noBibutils, noCorpora, noHostile, child, size});
+    parser.addOptions({mb, scale, runs, timeout, dir, noBibutils, noCorpora, noHostile, shape, child, size});
     parser.process(app);
 
     BenchSettings settings;
@@ -59,6 +63,7 @@ int main(int argc, char *argv[])
     settings.binDir = QCoreApplication::applicationDirPath();
     settings.selfPath = QCoreApplication::applicationFilePath();
     settings.bibutils = !parser.isSet(noBibutils);
+    settings.shapes = parser.values(shape);
     if (!parser.isSet(noCorpora))
         benchCorpora(settings);
     if (!parser.isSet(noHostile))
