@@ -13,6 +13,8 @@ class VeltraError : public std::exception
 public:
     enum class Kind { authFailed, httpError, invalidResponse };
 
+    VeltraError(Kind kind, QString serverResponse, int httpStatus);
+
     static VeltraError authFailed(const QString &serverResponse);
     // status 0 means the reply was not an HTTP response.
     static VeltraError httpError(int status);
@@ -25,8 +27,6 @@ public:
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
-    VeltraError(Kind kind, QString serverResponse, int httpStatus);
-
     Kind m_kind;
     QString m_serverResponse;
     int m_httpStatus = 0;
