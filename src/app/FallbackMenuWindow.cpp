@@ -113,8 +113,11 @@ void FallbackMenuWindow::render(const StatusMenuModel &model)
 
 bool FallbackMenuWindow::event(QEvent *event)
 {
-    // Bringing the window forward is this desktop's way of opening the status menu.
-    if (event->type() == QEvent::WindowActivate)
+    // Coming back to the window is this desktop's way of opening the status menu. Its first
+    // activation, when it appears at launch, is not the user's doing and does not count.
+    if (event->type() == QEvent::WindowDeactivate)
+        m_leftOnce = true;
+    else if (event->type() == QEvent::WindowActivate && m_leftOnce)
         emit aboutToOpen();
     return QWidget::event(event);
 }

@@ -38,6 +38,7 @@ private:
     QLabel *m_icon = nullptr;
     QList<QWidget *> m_rows;
     QString m_iconName;
+    bool m_leftOnce = false;
 };
 
 // Adapts the window to the StatusFront interface.

@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 StandinProcess::~StandinProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -14,7 +18,10 @@ StandinProcess::~StandinProcess()
 
 bool StandinProcess::start(const QStringList &arguments)
 {
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its stderr is not ours: an inherited pipe would keep ctest waiting if the test died.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // And it ends with the test process, even when that one crashes.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QDir(QStringLiteral(VELTRANE_BIN_DIR)).filePath(QStringLiteral("veltrane-standin")),
                     QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!m_process.waitForStarted(10000))

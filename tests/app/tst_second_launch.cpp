@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 using namespace veltrane;
 
 namespace {
@@ -84,13 +88,15 @@ QProcessEnvironment TestSecondLaunch::environment() const
 bool TestSecondLaunch::startPrimary()
 {
     m_primary = std::make_unique<QProcess>();
+    m_primary->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_primary->setProcessEnvironment(environment());
     m_primary->start(appPath(), {});
     if (!m_primary->waitForStarted(10000))
         return false;
     // Listening means the start-up has got past the single-instance check.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketPath()) || m_primary->state() == QProcess::NotRunning, 30000);
-    return m_primary->state() == QProcess::Running;
+    const bool up = QTest::qWaitFor(
+        [this] { return QFile::exists(socketPath()) || m_primary->state() == QProcess::NotRunning; }, 30000);
+    return up && m_primary->state() == QProcess::Running;
 }
 
 void TestSecondLaunch::framesRoundTrip_data()
@@ -182,9 +188,17 @@ void TestSecondLaunch::staleLockOfADeadInstanceIsTakenOver()
     stale.close();
 
     QVERIFY(startPrimary());
+    // The socket file was already there: wait until the new instance answers on it.
     QLocalSocket probe;
-    probe.connectToServer(socketPath());
-    QVERIFY(probe.waitForConnected(5000));
+    const bool answered = QTest::qWaitFor([&] {
+        if (m_primary->state() != QProcess::Running)
+            return true;
+        probe.connectToServer(socketPath());
+        return probe.waitForConnected(200);
+    }, 30000);
+    QVERIFY(answered);
+    QCOMPARE(m_primary->state(), QProcess::Running);
+    QCOMPARE(probe.state(), QLocalSocket::ConnectedState);
 }
 
 void TestSecondLaunch::startupWritesTheHostManifests()

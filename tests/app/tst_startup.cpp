@@ -57,6 +57,9 @@ void TestStartup::initTestCase()
 
 void TestStartup::init()
 {
+    // Notifications still queued by the previous test's requests are not this test's.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     clearSession();
 }
 
