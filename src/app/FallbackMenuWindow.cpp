@@ -20,11 +20,12 @@ FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
         "#fallbackMenuWindow { background: #ffffff; }"
         "QLabel#noTray { color: #4b5563; font-size: 9pt; padding: 6px 8px;"
         "  background: #f3f4f6; border-radius: 6px; }"
-        "QLabel#statusLine { font-weight: 600; color: #111827; padding: 2px 10px; }"
-        "QLabel#versionLine { color: #6b7280; padding: 2px 10px; }"
-        "QPushButton { text-align: left; padding: 6px 10px; border: none; border-radius: 6px;"
-        "  color: #111827; background: transparent; }"
-        "QPushButton:hover, QPushButton:focus { background: #e0e7ff; }"
+        "QLabel#statusLine { font-weight: 600; color: #111827; padding: 6px 4px; }"
+        "QLabel#versionLine { color: #4b5563; padding: 6px 4px; }"
+        "QPushButton { text-align: left; padding: 6px 6px; border: 1px solid transparent;"
+        "  border-radius: 6px; color: #111827; background: transparent; }"
+        "QPushButton:hover { background: #e0e7ff; }"
+        "QPushButton:focus { border-color: #4338ca; }"
         "QPushButton:disabled { color: #9ca3af; }"
         "QPushButton#countsLine { color: #4b5563; }"
         "QFrame#separator { color: #e5e7eb; }"));
@@ -32,7 +33,7 @@ FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
 
 QString FallbackMenuWindow::noTrayText()
 {
-    return QStringLiteral("Aucune zone de notification n’a été trouvée : le menu reste dans cette fenêtre.");
+    return QStringLiteral("Aucune zone de notification trouvée : le menu reste dans cette fenêtre.");
 }
 
 void FallbackMenuWindow::build(const StatusMenuModel &model)
@@ -76,7 +77,6 @@ void FallbackMenuWindow::build(const StatusMenuModel &model)
         column->addWidget(row);
         m_rows.append(row);
     }
-    column->addStretch(1);
     setMinimumWidth(340);
 }
 
