@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace veltrane::test {
 
 StandinProcess::StandinProcess(QStringList extraArguments)
@@ -33,6 +36,8 @@ bool StandinProcess::start(QString *error)
                           QStringLiteral("--request-log"), m_folder.filePath("requests.log")};
     arguments += m_arguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes must not leave its server running.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(program, arguments);
 
     QSignalSpy output(&m_process, &QProcess::readyReadStandardOutput);
