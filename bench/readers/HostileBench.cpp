@@ -18,6 +18,7 @@ struct Timing
     bool ok = false;
     double seconds = 0;
     qlonglong items = 0;
+    double rssMB = 0; // the child's peak, input text included
     QString failure;
 };
 
@@ -31,6 +32,7 @@ Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qin
                                            QString::number(size), QStringLiteral("--runs"), QString::number(settings.runs)},
                                           outPath, settings.timeoutSeconds);
     Timing timing;
+    timing.rssMB = double(outcome.maxRssKiB) / 1024.0;
     if (!outcome.succeeded()) {
         timing.failure = outcome.describeFailure();
         return timing;
@@ -81,13 +83,14 @@ void benchHostileShapes(const BenchSettings &settings)
 {
     std::printf("\nHostile shapes: parse time at N and 2N (child process each, best of %d); linear means a ratio near 2\n",
                 settings.runs);
-    std::printf("%-30s %10s %-8s %9s %9s %7s %9s  %s\n", "shape", "N", "unit", "t(N) s", "t(2N) s", "ratio",
-                "items(2N)", "verdict");
+    std::printf("(RSS is the child's peak at 2N, the input's UTF-8 and UTF-16 copies included)\n");
+    std::printf("%-32s %10s %-8s %9s %9s %7s %9s %8s  %s\n", "shape", "N", "unit", "t(N) s", "t(2N) s", "ratio",
+                "items(2N)", "RSS MB", "verdict");
     for (const HostileShape &shape : hostileShapes()) {
         if (!settings.shapes.isEmpty() && !settings.shapes.contains(shape.id))
             continue;
         const qint64 n = std::max<qint64>(1, qint64(double(shape.baseSize) * settings.hostileScale));
-        std::printf("%-30s %10lld %-8s ", qPrintable(shape.label), n, qPrintable(shape.unit));
+        std::printf("%-32s %10lld %-8s ", qPrintable(shape.label), n, qPrintable(shape.unit));
         std::fflush(stdout);
         const Timing once = timeInChild(settings, shape, n);
         if (!once.ok) {
@@ -104,7 +107,7 @@ void benchHostileShapes(const BenchSettings &settings)
         const double ratio = twice.seconds / std::max(once.seconds, 1e-9);
         // Below a tenth of a second the ratio is mostly timer noise; such a shape is harmless anyway.
         const char *verdict = ratio <= 2.6 ? "PASS" : twice.seconds < 0.1 ? "PASS (under 0.1 s, ratio is noise)" : "FAIL";
-        std::printf("%9.3f %7.2f %9lld  %s\n", twice.seconds, ratio, twice.items, verdict);
+        std::printf("%9.3f %7.2f %9lld %8.0f  %s\n", twice.seconds, ratio, twice.items, twice.rssMB, verdict);
         std::fflush(stdout);
     }
 }

@@ -50,6 +50,7 @@ QList<HostileShape> hostileShapes()
     return {
         {QStringLiteral("bib-word"), QStringLiteral("bib: one long word, no '='"), Format::Bib, 10 * kMB, QStringLiteral("bytes")},
         {QStringLiteral("bib-braced"), QStringLiteral("bib: one long braced value"), Format::Bib, 10 * kMB, QStringLiteral("bytes")},
+        {QStringLiteral("bib-pairs"), QStringLiteral("bib: braced value of {..} pairs"), Format::Bib, 10 * kMB, QStringLiteral("bytes")},
         {QStringLiteral("bib-entries"), QStringLiteral("bib: one-field entries"), Format::Bib, 1000 * 1000, QStringLiteral("entries")},
         {QStringLiteral("ris-line"), QStringLiteral("ris: one long line"), Format::Ris, 10 * kMB, QStringLiteral("bytes")},
         {QStringLiteral("ris-au"), QStringLiteral("ris: repeated AU tags"), Format::Ris, 100 * 1000, QStringLiteral("tags")},
@@ -63,6 +64,8 @@ QByteArray hostileInput(const QString &shapeId, qint64 size)
         return "@article{key,\n  title = {A title},\n  " + longWord(size) + "\n  year = {2020}\n}\n";
     if (shapeId == QLatin1String("bib-braced"))
         return "@article{key,\n  abstract = {" + wordsWithSpaces(size) + "},\n  year = {2020}\n}\n";
+    if (shapeId == QLatin1String("bib-pairs"))
+        return "@article{key,\n  title = {" + repeated(QByteArrayLiteral("{ab}c"), size / 5) + "},\n  year = {2020}\n}\n";
     if (shapeId == QLatin1String("bib-entries"))
         return repeated(QByteArrayLiteral("@misc{k,t={x}}\n"), size);
     if (shapeId == QLatin1String("ris-line"))

@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption noHostile(QStringLiteral("no-hostile"), QStringLiteral("Skip the hostile shapes."));
     const QCommandLineOption shape(QStringLiteral("shape"),
                                    QStringLiteral("Time only this hostile shape (repeatable): bib-word, bib-braced, "
-                                                  "bib-entries, ris-line, ris-au, nbib-continuations."),
+                                                  "bib-pairs, bib-entries, ris-line, ris-au, nbib-continuations."),
                                    QStringLiteral("ID"));
     QCommandLineOption child(QStringLiteral("hostile-child"), QStringLiteral("Internal: time one hostile shape."), QStringLiteral("SHAPE"));
     child.setFlags(QCommandLineOption::HiddenFromHelp);
