@@ -1,5 +1,6 @@
 // The shared look: contrast of the palette, the focused field border, the logo.
 #include "windows/Contrast.h"
+#include "windows/Screenshot.h"
 #include "windows/Theme.h"
 #include "windows/VeltraLogo.h"
 #include "windows/VeltraTextFieldStyle.h"
@@ -23,6 +24,7 @@ private slots:
     void fieldBordersStandOut();
     void focusedFieldShowsItsBorder();
     void logoRenders();
+    void panelRendersToPng();
 };
 
 void TestTheme::contrastRatio_data()
@@ -135,6 +137,22 @@ void TestTheme::logoRenders()
     const QImage image = logo.toImage();
     QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // rounded corner
+}
+
+void TestTheme::panelRendersToPng()
+{
+    QTemporaryDir folder;
+    QWidget panel;
+    Theme::applyPanelLook(&panel);
+    auto *layout = new QVBoxLayout(&panel);
+    layout->addWidget(new QLineEdit(QStringLiteral("demo@veltrane.test")));
+    const QString path = folder.filePath(QStringLiteral("nested/panel.png"));
+    QVERIFY(renderToPng(&panel, path));
+    const QImage image(path);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), panel.size() * 2); // drawn at twice the pixel density
+    QCOMPARE(image.pixelColor(1, 1), Theme::Color::panelBackground());
+    QVERIFY(!renderToPng(&panel, QStringLiteral("/proc/no-such-folder/panel.png")));
 }
 
 QTEST_MAIN(TestTheme)
