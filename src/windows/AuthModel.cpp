@@ -6,10 +6,7 @@
 
 namespace veltrane {
 
-AuthModel::AuthModel(QString email)
-    : m_email(std::move(email))
-{
-}
+AuthModel::AuthModel(QString email) : m_email(std::move(email)) {}
 
 QString AuthModel::rememberedEmail()
 {

@@ -36,10 +36,8 @@ QLabel *fieldLabel(const QString &text, QWidget *buddy)
 } // namespace
 
 AuthView::AuthView(std::function<void()> onSuccess, VeltraService *service, QWidget *parent)
-    : QWidget(parent)
-    , m_onSuccess(std::move(onSuccess))
-    , m_service(service)
-    , m_model(AuthModel::fromPreferences())
+    : QWidget(parent), m_onSuccess(std::move(onSuccess)), m_service(service),
+      m_model(AuthModel::fromPreferences())
 {
     buildContent();
     render();
@@ -59,25 +57,25 @@ void AuthView::buildContent()
 
     m_emailField = new QLineEdit(m_model.email());
     m_emailField->setPlaceholderText(QStringLiteral("prenom.nom@exemple.fr"));
-    m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase
-                                      | Qt::ImhNoPredictiveText);
+    m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+                                      Qt::ImhNoPredictiveText);
     m_emailField->setAccessibleName(QStringLiteral("Adresse e-mail"));
 
     m_passwordField = new QLineEdit;
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setPlaceholderText(QStringLiteral("Mot de passe"));
-    m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
-                                         | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                         Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_passwordField->setAccessibleName(QStringLiteral("Mot de passe"));
 
     m_errorLabel = new QLabel;
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(Theme::Font::caption());
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2;"
-                                               " border-radius: %3px; padding: 8px 12px; }")
-                                    .arg(Theme::Color::error().name(),
-                                         Theme::Color::errorBackground().name())
-                                    .arg(Theme::Spacing::cornerRadius));
+    m_errorLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2;"
+                       " border-radius: %3px; padding: 8px 12px; }")
+            .arg(Theme::Color::error().name(), Theme::Color::errorBackground().name())
+            .arg(Theme::Spacing::cornerRadius));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_connectButton = new QPushButton;
@@ -173,8 +171,8 @@ bool AuthView::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut) {
         // The field keeps its focus while the whole window is in the background.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && m_model.focus() == fieldOf(watched)) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            m_model.focus() == fieldOf(watched)) {
             m_model.setFocus(std::nullopt);
             renderFieldStyles();
         }
@@ -260,11 +258,11 @@ void AuthView::renderFieldStyles()
     const auto focus = m_model.focus();
     const VeltraTextFieldStyle emailStyle(focus == AuthModel::Field::email);
     const VeltraTextFieldStyle passwordStyle(focus == AuthModel::Field::password);
-    if (m_emailField->property("veltraFocused") != emailStyle.isFocused()
-        || m_emailField->styleSheet().isEmpty())
+    if (m_emailField->property("veltraFocused") != emailStyle.isFocused() ||
+        m_emailField->styleSheet().isEmpty())
         emailStyle.applyTo(m_emailField);
-    if (m_passwordField->property("veltraFocused") != passwordStyle.isFocused()
-        || m_passwordField->styleSheet().isEmpty())
+    if (m_passwordField->property("veltraFocused") != passwordStyle.isFocused() ||
+        m_passwordField->styleSheet().isEmpty())
         passwordStyle.applyTo(m_passwordField);
 }
 

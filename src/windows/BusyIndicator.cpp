@@ -4,8 +4,7 @@
 
 namespace veltrane {
 
-BusyIndicator::BusyIndicator(QWidget *parent)
-    : QWidget(parent)
+BusyIndicator::BusyIndicator(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());

@@ -10,8 +10,7 @@
 
 namespace veltrane {
 
-ClosableWindow::ClosableWindow(ImportWindowManager *manager)
-    : m_manager(manager)
+ClosableWindow::ClosableWindow(ImportWindowManager *manager) : m_manager(manager)
 {
     // Closing a panel never ends the application, which lives on in the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -52,8 +51,8 @@ void ClosableWindow::cancelOperation()
 
 bool ClosableWindow::isDefaultActionKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    constexpr Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier
-        | Qt::AltModifier | Qt::MetaModifier;
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return key == Qt::Key_Return && !(modifiers & held);
 }
 

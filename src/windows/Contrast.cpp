@@ -17,8 +17,8 @@ double linearChannel(double value)
 double relativeLuminance(const QColor &color)
 {
     const QColor rgb = color.toRgb();
-    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF())
-        + 0.0722 * linearChannel(rgb.blueF());
+    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF()) +
+           0.0722 * linearChannel(rgb.blueF());
 }
 
 double contrastRatio(const QColor &a, const QColor &b)

@@ -9,10 +9,7 @@ namespace {
 class HeadingAccessible : public QAccessibleWidget
 {
 public:
-    explicit HeadingAccessible(QLabel *label)
-        : QAccessibleWidget(label, QAccessible::Heading)
-    {
-    }
+    explicit HeadingAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::Heading) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -25,16 +22,15 @@ public:
 
 QAccessibleInterface *headingFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(HeadingLabel::staticMetaObject.className())
-        && object && object->isWidgetType())
+    if (className == QLatin1String(HeadingLabel::staticMetaObject.className()) && object &&
+        object->isWidgetType())
         return new HeadingAccessible(static_cast<QLabel *>(object));
     return nullptr;
 }
 
 } // namespace
 
-HeadingLabel::HeadingLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent)
+HeadingLabel::HeadingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     static const bool installed = [] {
         QAccessible::installFactory(headingFactory);

@@ -23,10 +23,7 @@ constexpr std::chrono::milliseconds focusDelay(150);
 
 } // namespace
 
-ImportWindowManager::ImportWindowManager(QObject *parent)
-    : QObject(parent)
-{
-}
+ImportWindowManager::ImportWindowManager(QObject *parent) : QObject(parent) {}
 
 ImportWindowManager::~ImportWindowManager()
 {
@@ -42,15 +39,15 @@ ImportWindowManager &ImportWindowManager::shared()
 
 QString ImportWindowManager::panelWindowTitle(const QString &shortVersion)
 {
-    return QStringLiteral("VT Redezoduv Safari ")
-        + (shortVersion.isEmpty() ? QStringLiteral("—") : shortVersion);
+    return QStringLiteral("VT Redezoduv Safari ") +
+           (shortVersion.isEmpty() ? QStringLiteral("—") : shortVersion);
 }
 
 ClosableWindow *ImportWindowManager::makeWindow()
 {
     auto *window = new ClosableWindow(this);
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     window->setWindowTitle(panelWindowTitle(QString::fromUtf8(build::ProjectVersion)));
     window->resize(panelWindowSize);
     if (m_mainMenuFactory)

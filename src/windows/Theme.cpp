@@ -11,25 +11,73 @@
 namespace veltrane::Theme {
 
 namespace Color {
-QColor success() { return QColor(0x18, 0x79, 0x4E); }
-QColor duplicate() { return QColor(0x8F, 0x55, 0x00); }
-QColor error() { return QColor(0xB3, 0x26, 0x1E); }
-QColor secondary() { return QColor(0x59, 0x60, 0x70); }
-QColor text() { return QColor(0x1B, 0x1F, 0x27); }
-QColor panelBackground() { return QColor(0xF6, 0xF7, 0xF9); }
-QColor accent() { return QColor(0x21, 0x50, 0xC8); }
-QColor accentHovered() { return QColor(0x1B, 0x44, 0xAD); }
-QColor accentPressed() { return QColor(0x16, 0x38, 0x8F); }
-QColor onAccent() { return QColor(0xFF, 0xFF, 0xFF); }
-QColor disabledBackground() { return QColor(0xE3, 0xE6, 0xEC); }
-QColor disabledText() { return QColor(0x59, 0x60, 0x70); }
-QColor errorBackground() { return QColor(0xFC, 0xED, 0xEC); }
+QColor success()
+{
+    return QColor(0x18, 0x79, 0x4E);
+}
+QColor duplicate()
+{
+    return QColor(0x8F, 0x55, 0x00);
+}
+QColor error()
+{
+    return QColor(0xB3, 0x26, 0x1E);
+}
+QColor secondary()
+{
+    return QColor(0x59, 0x60, 0x70);
+}
+QColor text()
+{
+    return QColor(0x1B, 0x1F, 0x27);
+}
+QColor panelBackground()
+{
+    return QColor(0xF6, 0xF7, 0xF9);
+}
+QColor accent()
+{
+    return QColor(0x21, 0x50, 0xC8);
+}
+QColor accentHovered()
+{
+    return QColor(0x1B, 0x44, 0xAD);
+}
+QColor accentPressed()
+{
+    return QColor(0x16, 0x38, 0x8F);
+}
+QColor onAccent()
+{
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+QColor disabledBackground()
+{
+    return QColor(0xE3, 0xE6, 0xEC);
+}
+QColor disabledText()
+{
+    return QColor(0x59, 0x60, 0x70);
+}
+QColor errorBackground()
+{
+    return QColor(0xFC, 0xED, 0xEC);
+}
 } // namespace Color
 
 namespace Field {
-QColor background() { return QColor(0xFF, 0xFF, 0xFF); }
-QColor border() { return QColor(0x7D, 0x85, 0x95); }
-QColor borderFocused() { return Color::accent(); }
+QColor background()
+{
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+QColor border()
+{
+    return QColor(0x7D, 0x85, 0x95);
+}
+QColor borderFocused()
+{
+    return Color::accent();
+}
 } // namespace Field
 
 namespace Font {
@@ -48,12 +96,30 @@ QFont scaled(double factor, QFont::Weight weight)
 
 } // namespace
 
-QFont panelTitle() { return scaled(1.3, QFont::Bold); }
-QFont sectionTitle() { return scaled(1.15, QFont::DemiBold); }
-QFont fieldLabel() { return scaled(0.95, QFont::DemiBold); }
-QFont fieldValue() { return scaled(1.0, QFont::Normal); }
-QFont input() { return scaled(1.05, QFont::Normal); }
-QFont caption() { return scaled(0.9, QFont::Normal); }
+QFont panelTitle()
+{
+    return scaled(1.3, QFont::Bold);
+}
+QFont sectionTitle()
+{
+    return scaled(1.15, QFont::DemiBold);
+}
+QFont fieldLabel()
+{
+    return scaled(0.95, QFont::DemiBold);
+}
+QFont fieldValue()
+{
+    return scaled(1.0, QFont::Normal);
+}
+QFont input()
+{
+    return scaled(1.05, QFont::Normal);
+}
+QFont caption()
+{
+    return scaled(0.9, QFont::Normal);
+}
 
 } // namespace Font
 

@@ -11,8 +11,8 @@ namespace {
 
 QAccessibleInterface *logoFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(VeltraLogoView::staticMetaObject.className())
-        && object && object->isWidgetType())
+    if (className == QLatin1String(VeltraLogoView::staticMetaObject.className()) && object &&
+        object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     return nullptr;
 }
@@ -20,8 +20,7 @@ QAccessibleInterface *logoFactory(const QString &className, QObject *object)
 } // namespace
 
 VeltraLogoView::VeltraLogoView(int size, QWidget *parent)
-    : QWidget(parent)
-    , m_renderer(VeltraLogo::resourcePath())
+    : QWidget(parent), m_renderer(VeltraLogo::resourcePath())
 {
     static const bool installed = [] {
         QAccessible::installFactory(logoFactory);

@@ -15,9 +15,7 @@ class DefaultActionRegistration : public QObject
 {
 public:
     DefaultActionRegistration(QWidget *content, std::function<void()> action)
-        : QObject(content)
-        , m_content(content)
-        , m_action(std::move(action))
+        : QObject(content), m_content(content), m_action(std::move(action))
     {
         content->installEventFilter(this);
         if (content->isVisible())

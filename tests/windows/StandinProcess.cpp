@@ -10,8 +10,7 @@
 
 namespace veltrane::test {
 
-StandinProcess::StandinProcess(QStringList extraArguments)
-    : m_arguments(std::move(extraArguments))
+StandinProcess::StandinProcess(QStringList extraArguments) : m_arguments(std::move(extraArguments))
 {
 }
 

@@ -30,9 +30,9 @@ const QString demoPassword = QStringLiteral("veltrane");
 
 void clearPreferences()
 {
-    for (const char *key : {Preferences::SessionToken, Preferences::UserName,
-                            Preferences::NbReferences, Preferences::NbDovadagraphies,
-                            Preferences::LastEmail})
+    for (const char *key :
+         {Preferences::SessionToken, Preferences::UserName, Preferences::NbReferences,
+          Preferences::NbDovadagraphies, Preferences::LastEmail})
         Preferences::store().remove(QLatin1String(key));
 }
 
@@ -124,8 +124,8 @@ void TestAuthView::firstUse()
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible)
             continue;
-        sawLogo |= accessible->role() == QAccessible::Graphic
-            && accessible->text(QAccessible::Name) == QLatin1String("Logo Veltrane");
+        sawLogo |= accessible->role() == QAccessible::Graphic &&
+                   accessible->text(QAccessible::Name) == QLatin1String("Logo Veltrane");
         if (accessible->role() == QAccessible::Heading) {
             QCOMPARE(accessible->text(QAccessible::Name),
                      QStringLiteral("Connexion à VT Redezoduv Safari"));
@@ -139,7 +139,8 @@ void TestAuthView::firstUse()
 void TestAuthView::rememberedAddressThenReturnSignsIn()
 {
     Preferences::store().setValue(QLatin1String(Preferences::LastEmail), demoEmail);
-    QSignalSpy loginState(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy loginState(&LoginStateNotifier::instance(),
+                          &LoginStateNotifier::VeltraLoginStateChanged);
     AuthView *view = present(m_service.get());
     QCOMPARE(view->emailField()->text(), demoEmail);
     QCOMPARE(QApplication::focusWidget(), view->passwordField());
@@ -179,7 +180,8 @@ void TestAuthView::connectButtonRule_data()
     QTest::addRow("both empty") << QString() << QString() << false;
     QTest::addRow("no password") << demoEmail << QString() << false;
     QTest::addRow("no address") << QString() << QStringLiteral("secret") << false;
-    QTest::addRow("both filled") << QStringLiteral("nobody@veltrane.test") << QStringLiteral("secret") << true;
+    QTest::addRow("both filled") << QStringLiteral("nobody@veltrane.test")
+                                 << QStringLiteral("secret") << true;
     // Fields are taken as typed: spaces alone fill them.
     QTest::addRow("spaces only") << QStringLiteral("   ") << QStringLiteral(" ") << true;
 }
@@ -228,17 +230,17 @@ void TestAuthView::refusedSignIn_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("expectedPrefix");
     QTest::addColumn<QString>("expectedError"); // empty: any text after the prefix
-    QTest::addRow("wrong password") << QStringList()
-                                    << QStringLiteral("Échec de connexion : ") << QString();
+    QTest::addRow("wrong password")
+        << QStringList() << QStringLiteral("Échec de connexion : ") << QString();
     QTest::addRow("refusal without a message")
         << QStringList{QStringLiteral("--fault"), QStringLiteral(R"(login:body={"OK":false})")}
         << QString() << QStringLiteral("Échec de connexion : Échec de connexion");
-    QTest::addRow("server error")
-        << QStringList{QStringLiteral("--fault"), QStringLiteral("login:status=500")}
-        << QString() << QStringLiteral("Erreur HTTP 500");
-    QTest::addRow("not JSON")
-        << QStringList{QStringLiteral("--fault"), QStringLiteral("login:body=<html>")}
-        << QString() << QStringLiteral("Réponse inattendue du serveur");
+    QTest::addRow("server error") << QStringList{QStringLiteral("--fault"),
+                                                 QStringLiteral("login:status=500")}
+                                  << QString() << QStringLiteral("Erreur HTTP 500");
+    QTest::addRow("not JSON") << QStringList{QStringLiteral("--fault"),
+                                             QStringLiteral("login:body=<html>")}
+                              << QString() << QStringLiteral("Réponse inattendue du serveur");
     // A dropped connection is a transport failure, shown with the network library's text.
     QTest::addRow("connection dropped")
         << QStringList{QStringLiteral("--fault"), QStringLiteral("login:drop")} << QString()
@@ -254,7 +256,8 @@ void TestAuthView::refusedSignIn()
     QString startError;
     QVERIFY2(standin.start(&startError), qPrintable(startError));
     auto service = serviceAt(standin.url());
-    QSignalSpy loginState(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy loginState(&LoginStateNotifier::instance(),
+                          &LoginStateNotifier::VeltraLoginStateChanged);
 
     AuthView *view = present(service.get());
     const QString typedEmail = QStringLiteral("Demo@Veltrane.test ");
@@ -280,7 +283,8 @@ void TestAuthView::refusedSignIn()
     // The fields keep what was typed; the address is remembered as typed; nothing announced.
     QCOMPARE(view->emailField()->text(), typedEmail);
     QCOMPARE(view->passwordField()->text(), QStringLiteral("mauvais"));
-    QCOMPARE(Preferences::store().value(QLatin1String(Preferences::LastEmail)).toString(), typedEmail);
+    QCOMPARE(Preferences::store().value(QLatin1String(Preferences::LastEmail)).toString(),
+             typedEmail);
     QVERIFY(m_manager->window()->isVisible());
     QVERIFY(view->connectButton()->isEnabled());
     QVERIFY(!VeltraService::isLoggedIn());
@@ -308,11 +312,13 @@ void TestAuthView::windowClosedWhileSigningIn()
     // The reply is held back long enough to close the window first; the name refresh that
     // follows a sign-in answers a little later still.
     test::StandinProcess standin({QStringLiteral("--fault"), QStringLiteral("login:delay=1500"),
-                                  QStringLiteral("--fault"), QStringLiteral("infologin:delay=500")});
+                                  QStringLiteral("--fault"),
+                                  QStringLiteral("infologin:delay=500")});
     QString startError;
     QVERIFY2(standin.start(&startError), qPrintable(startError));
     auto service = serviceAt(standin.url());
-    QSignalSpy loginState(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy loginState(&LoginStateNotifier::instance(),
+                          &LoginStateNotifier::VeltraLoginStateChanged);
 
     QPointer<AuthView> view = present(service.get());
     QPointer<ClosableWindow> window = m_manager->window();

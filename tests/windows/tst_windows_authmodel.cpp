@@ -30,7 +30,8 @@ void TestAuthModel::rememberedEmail_data()
     QTest::addColumn<AuthModel::Field>("focus");
     QTest::addRow("nothing stored") << QVariant() << QString() << AuthModel::Field::email;
     QTest::addRow("an address") << QVariant(QStringLiteral("demo@veltrane.test"))
-                                << QStringLiteral("demo@veltrane.test") << AuthModel::Field::password;
+                                << QStringLiteral("demo@veltrane.test")
+                                << AuthModel::Field::password;
     QTest::addRow("an empty text") << QVariant(QString()) << QString() << AuthModel::Field::email;
     QTest::addRow("a list") << QVariant(QStringList{QStringLiteral("a")}) << QString()
                             << AuthModel::Field::email;
@@ -57,7 +58,8 @@ void TestAuthModel::beginNeedsBothFields_data()
     QTest::addRow("no address") << QString() << QStringLiteral("x") << false;
     QTest::addRow("no password") << QStringLiteral("a@b.fr") << QString() << false;
     QTest::addRow("spaces count") << QStringLiteral(" ") << QStringLiteral(" ") << true;
-    QTest::addRow("address kept as typed") << QStringLiteral(" A@B.fr ") << QStringLiteral("x") << true;
+    QTest::addRow("address kept as typed")
+        << QStringLiteral(" A@B.fr ") << QStringLiteral("x") << true;
 }
 
 void TestAuthModel::beginNeedsBothFields()

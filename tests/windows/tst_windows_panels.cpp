@@ -86,7 +86,8 @@ void TestPanels::initTestCase()
 
 void TestPanels::windowParameters()
 {
-    QCOMPARE(ImportWindowManager::panelWindowTitle(QString()), QStringLiteral("VT Redezoduv Safari —"));
+    QCOMPARE(ImportWindowManager::panelWindowTitle(QString()),
+             QStringLiteral("VT Redezoduv Safari —"));
     ImportWindowManager manager;
     presentPanel(manager);
     ClosableWindow *window = manager.window();
@@ -138,11 +139,16 @@ void TestPanels::returnKeys_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("expectedActions");
     QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 1;
-    QTest::addRow("Shift-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
-    QTest::addRow("Ctrl-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
-    QTest::addRow("Alt-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
-    QTest::addRow("Meta-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier) << 0;
-    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0;
+    QTest::addRow("Shift-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << 0;
+    QTest::addRow("Ctrl-Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::addRow("Alt-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                << 0;
+    QTest::addRow("Meta-Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier)
+                                 << 0;
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 0;
     QTest::addRow("another key") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0;
 }
 

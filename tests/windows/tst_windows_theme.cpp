@@ -54,8 +54,8 @@ void TestTheme::textRolesMeetAA_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("background");
     const QList<std::pair<const char *, QColor>> texts{
-        {"text", Theme::Color::text()},         {"secondary", Theme::Color::secondary()},
-        {"error", Theme::Color::error()},       {"success", Theme::Color::success()},
+        {"text", Theme::Color::text()},           {"secondary", Theme::Color::secondary()},
+        {"error", Theme::Color::error()},         {"success", Theme::Color::success()},
         {"duplicate", Theme::Color::duplicate()},
     };
     const QList<std::pair<const char *, QColor>> backgrounds{
@@ -71,8 +71,8 @@ void TestTheme::textRolesMeetAA_data()
     QTest::addRow("button text on pressed accent")
         << Theme::Color::onAccent() << Theme::Color::accentPressed();
     QTest::addRow("error on its tint") << Theme::Color::error() << Theme::Color::errorBackground();
-    QTest::addRow("disabled button") << Theme::Color::disabledText()
-                                     << Theme::Color::disabledBackground();
+    QTest::addRow("disabled button")
+        << Theme::Color::disabledText() << Theme::Color::disabledBackground();
 }
 
 void TestTheme::textRolesMeetAA()
@@ -120,8 +120,8 @@ void TestTheme::focusedFieldShowsItsBorder()
         return image.pixelColor(focused ? 1 : 0, image.height() / 2);
     };
     const auto near = [](const QColor &a, const QColor &b) {
-        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue())
-            <= 24;
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <=
+               24;
     };
     const QColor unfocused = edgeColour(false);
     QVERIFY2(near(unfocused, Theme::Field::border()), qPrintable(unfocused.name()));
