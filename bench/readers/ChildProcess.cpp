@@ -1,19 +1,26 @@
 #include "ChildProcess.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QList>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace veltrane::bench {
+
+namespace {
+constexpr char kTimeTool[] = "/usr/bin/time";
+}
 
 QString ChildOutcome::describeFailure() const
 {
@@ -29,22 +36,29 @@ QString ChildOutcome::describeFailure() const
 ChildOutcome runChild(const QString &program, const QStringList &arguments,
                       const QString &stdoutPath, double timeoutSeconds)
 {
+    ChildOutcome outcome;
+    QTemporaryFile rssFile(QDir::temp().filePath(QStringLiteral("bench-rss-XXXXXX")));
+    if (!QFileInfo(QString::fromLatin1(kTimeTool)).isExecutable() || !rssFile.open())
+        return outcome;
+    rssFile.close();
+
     // Everything the child needs is prepared before fork(): after it, only async-signal-safe calls.
-    QList<QByteArray> storage{program.toLocal8Bit()};
+    QList<QByteArray> storage{kTimeTool, "--quiet", "--format=%M", "--output=" + QFile::encodeName(rssFile.fileName()),
+                              QFile::encodeName(program)};
     for (const QString &argument : arguments)
         storage.append(argument.toLocal8Bit());
     std::vector<char *> argv;
     for (QByteArray &item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);
-    const QByteArray outPath = stdoutPath.toLocal8Bit();
+    const QByteArray outPath = QFile::encodeName(stdoutPath);
 
-    ChildOutcome outcome;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
         return outcome;
     if (pid == 0) {
+        setpgid(0, 0); // so that a time-out kills the measured program too, not only time
         const int out = open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("/dev/null", O_WRONLY);
         if (out < 0 || err < 0)
@@ -57,10 +71,9 @@ ChildOutcome runChild(const QString &program, const QStringList &arguments,
     outcome.started = true;
 
     int status = 0;
-    rusage usage{};
     auto pause = std::chrono::microseconds(100);
     for (;;) {
-        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        const pid_t done = waitpid(pid, &status, WNOHANG);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (done == pid) {
             outcome.wallSeconds = elapsed;
@@ -69,8 +82,9 @@ ChildOutcome runChild(const QString &program, const QStringList &arguments,
         if (done < 0)
             return outcome;
         if (elapsed > timeoutSeconds) {
+            kill(-pid, SIGKILL);
             kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
+            waitpid(pid, &status, 0);
             outcome.timedOut = true;
             outcome.wallSeconds = elapsed;
             return outcome;
@@ -79,13 +93,19 @@ ChildOutcome runChild(const QString &program, const QStringList &arguments,
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
-    outcome.maxRssKiB = usage.ru_maxrss;
     if (WIFEXITED(status))
         outcome.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         outcome.signal = WTERMSIG(status);
+    // time exits with 127 when it cannot run the program, and with 128 + N when a signal ended it.
     if (outcome.exitCode == 127)
         outcome.started = false;
+    else if (outcome.exitCode > 128) {
+        outcome.signal = outcome.exitCode - 128;
+        outcome.exitCode = -1;
+    }
+    if (rssFile.open())
+        outcome.maxRssKiB = rssFile.readAll().trimmed().split('\n').last().toLong();
     return outcome;
 }
 

@@ -19,8 +19,12 @@ struct ChildOutcome
 };
 
 // Runs `program` with `arguments`, its standard output going to `stdoutPath` (created or
-// truncated) and its standard error to /dev/null, and measures wall time and peak memory with
-// wait4(). A child still running after `timeoutSeconds` is killed.
+// truncated) and its standard error to /dev/null, and measures wall time and peak memory.
+// A child still running after `timeoutSeconds` is killed with everything it started.
+//
+// Linux carries the peak memory of a process over exec(), so a child forked from this large
+// benchmark would report the benchmark's own size. The child is therefore started through
+// /usr/bin/time, a small process whose wait4() sees the true peak.
 ChildOutcome runChild(const QString &program, const QStringList &arguments,
                       const QString &stdoutPath, double timeoutSeconds);
 
