@@ -79,7 +79,7 @@ void convertAndBibutils(const QList<CorpusFile> &files, const BenchSettings &set
 {
     const QString convert = QDir(settings.binDir).filePath(QStringLiteral("veltrane-convert"));
     const int runs = std::min(settings.runs, 2);
-    std::printf("\nveltrane-convert FILE > /dev/null (child process, best of %d) and bibutils on the same file\n", runs);
+    std::printf("\nveltrane-convert FILE (child process, best of %d, the first run's output checked) and bibutils on the same file\n", runs);
     std::printf("%-6s %8s %8s %8s %9s %-7s | %-9s %8s %8s %9s %s\n", "format", "wall s", "MB/s", "RSS MB",
                 "RSS/input", "(<4x)", "bibutils", "wall s", "MB/s", "ratio", "(>=10x)");
     for (const CorpusFile &file : files) {
@@ -95,10 +95,9 @@ void convertAndBibutils(const QList<CorpusFile> &files, const BenchSettings &set
                             qlonglong(written), qPrintable(formatName(file.format)), qlonglong(file.items));
             json.remove();
         }
-        ChildOutcome best;
-        best.wallSeconds = std::numeric_limits<double>::max();
-        bool ok = true;
-        for (int run = 0; run < runs && ok; ++run) {
+        ChildOutcome best = first;
+        bool ok = first.succeeded();
+        for (int run = 1; run < runs && ok; ++run) {
             const ChildOutcome outcome = runChild(convert, {file.path}, QStringLiteral("/dev/null"), settings.timeoutSeconds);
             ok = outcome.succeeded();
             if (!ok)
