@@ -55,12 +55,21 @@ void AppDelegate::applicationDidFinishLaunching(StatusFront *front)
 void AppDelegate::setupStatusItem(StatusFront *front)
 {
     m_menu.emplace(m_services.version);
-    m_front = front;
-    if (m_front) {
-        connect(m_front, &StatusFront::aboutToOpen, this, &AppDelegate::menuWillOpen);
-        connect(m_front, &StatusFront::chosen, this, &AppDelegate::activate);
-    }
+    setStatusFront(front);
     refreshMenu();
+}
+
+void AppDelegate::setStatusFront(StatusFront *front)
+{
+    if (m_front)
+        m_front->disconnect(this);
+    m_front = front;
+    if (!m_front)
+        return;
+    connect(m_front, &StatusFront::aboutToOpen, this, &AppDelegate::menuWillOpen);
+    connect(m_front, &StatusFront::chosen, this, &AppDelegate::activate);
+    if (m_menu)
+        m_front->render(*m_menu);
 }
 
 void AppDelegate::registerExtensionIfNeeded()

@@ -55,6 +55,9 @@ public:
     // Creates the status menu (rendered by `front`, which may be null) and refreshes it once.
     void setupStatusItem(StatusFront *front);
 
+    // Moves the status menu to another front (the tray that appeared after start-up).
+    void setStatusFront(StatusFront *front);
+
     // Runs the action of a chosen menu entry.
     void activate(MenuEntry::Role role);
 

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -102,6 +103,22 @@ int runMenubarApp(int argc, char **argv)
         front = new FallbackStatusFront(&delegate);
     }
     delegate.applicationDidFinishLaunching(front);
+
+    // A tray that comes up after us (a panel restarted, an extension enabled) takes the menu
+    // over from the window.
+    QTimer trayWatch;
+    if (qobject_cast<FallbackStatusFront *>(front)) {
+        QObject::connect(&trayWatch, &QTimer::timeout, &delegate, [&] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                return;
+            trayWatch.stop();
+            StatusFront *old = front;
+            front = new TrayStatusFront(&delegate);
+            delegate.setStatusFront(front);
+            old->deleteLater();
+        });
+        trayWatch.start(5000);
+    }
 
     DebugHooks hooks(delegate);
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &hooks, &DebugHooks::handle);

@@ -40,6 +40,7 @@ private slots:
     void secondLaunchHandsOverItsArgumentsAndExits();
     void staleLockOfADeadInstanceIsTakenOver();
     void startupWritesTheHostManifests();
+    void closingTheLastPanelLeavesTheAppRunning();
 
 private:
     QProcessEnvironment environment() const;
@@ -82,6 +83,8 @@ QProcessEnvironment TestSecondLaunch::environment() const
     env.insert(u"VELTRANE_CROSSREF_ORIGIN"_qs, u"http://127.0.0.1:9"_qs);
     env.insert(u"VELTRANE_DOI_RESOLVER_ORIGIN"_qs, u"http://127.0.0.1:9"_qs);
     env.insert(u"QT_LOGGING_RULES"_qs, u"veltrane.app.info=true"_qs);
+    env.insert(u"VELTRANE_STARTUP_TRACE"_qs, u"1"_qs);
+    env.insert(u"VELTRANE_DEBUG_HOOKS"_qs, u"1"_qs);
     return env;
 }
 
@@ -215,6 +218,25 @@ void TestSecondLaunch::startupWritesTheHostManifests()
     // Browsers that never ran in this home get nothing.
     QVERIFY(!QDir(m_root->filePath(u"home/.config/google-chrome"_qs)).exists());
     QVERIFY(!QDir(m_root->filePath(u"home/snap"_qs)).exists());
+}
+
+void TestSecondLaunch::closingTheLastPanelLeavesTheAppRunning()
+{
+    QVERIFY(startPrimary());
+    // No session is stored, so the start-up opens the sign-in panel; the debug hook opens it
+    // again and closes it.
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(appPath(), {u"--debug-panel-cycle"_qs});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("panel closed"), 20000);
+    // Still there, and still answering.
+    QVERIFY(m_primary->state() == QProcess::Running);
+    QLocalSocket probe;
+    probe.connectToServer(socketPath());
+    QVERIFY(probe.waitForConnected(5000));
 }
 
 QTEST_GUILESS_MAIN(TestSecondLaunch)

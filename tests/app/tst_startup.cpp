@@ -172,6 +172,17 @@ void TestStartup::fallbackWindowOffersTheMenu()
     QVERIFY(!qobject_cast<QPushButton *>(window->widgetFor(4))->isEnabled());
     auth->click();
     QTRY_COMPARE(rig.signInShown, 1);
+
+    // When a tray turns up later the menu moves there; the old front no longer drives it.
+    auto *later = new FallbackStatusFront(rig.delegate.get());
+    rig.delegate->setStatusFront(later);
+    auto *laterAuth = qobject_cast<QPushButton *>(later->window()->widgetFor(7));
+    QCOMPARE(laterAuth->text(), u"Se connecter…"_qs);
+    laterAuth->click();
+    QTRY_COMPARE(rig.signInShown, 2);
+    auth->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.signInShown, 2);
 }
 
 QTEST_MAIN(TestStartup)
