@@ -1,6 +1,5 @@
 #include "app/DebugHooks.h"
 
-#include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/StartupTrace.h"
 #include "windows/ImportWindowManager.h"
@@ -23,7 +22,7 @@ bool hooksEnabled()
 
 } // namespace
 
-DebugHooks::DebugHooks(AppDelegate &delegate, QObject *parent) : QObject(parent), m_delegate(delegate) {}
+DebugHooks::DebugHooks(QObject *parent) : QObject(parent) {}
 
 bool DebugHooks::isHookArgument(const QString &argument)
 {
@@ -39,7 +38,7 @@ void DebugHooks::handle(const QStringList &arguments)
 
 void DebugHooks::cyclePanel()
 {
-    m_delegate.toggleAuth();
+    ImportWindowManager::shared().showAuth();
     StartupTrace::mark("panel opened");
     QTimer::singleShot(300, this, [] {
         ImportWindowManager::shared().closeCurrent();

@@ -5,15 +5,13 @@
 
 namespace veltrane {
 
-class AppDelegate;
-
 // Receives the arguments of second launches. Companion URL handling will take them over;
 // until then they are logged. With VELTRANE_DEBUG_HOOKS=1 the benchmark can also ask, through
 // a second launch, for a panel to be opened and closed.
 class DebugHooks : public QObject {
     Q_OBJECT
 public:
-    explicit DebugHooks(AppDelegate &delegate, QObject *parent = nullptr);
+    explicit DebugHooks(QObject *parent = nullptr);
 
     static bool isHookArgument(const QString &argument);
 
@@ -23,7 +21,6 @@ public slots:
 private:
     void cyclePanel();
 
-    AppDelegate &m_delegate;
 };
 
 } // namespace veltrane

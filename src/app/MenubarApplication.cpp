@@ -120,7 +120,7 @@ int runMenubarApp(int argc, char **argv)
         trayWatch.start(5000);
     }
 
-    DebugHooks hooks(delegate);
+    DebugHooks hooks;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &hooks, &DebugHooks::handle);
 
     return app.exec();
