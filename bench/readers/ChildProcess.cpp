@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <chrono>
@@ -43,7 +43,8 @@ ChildOutcome runChild(const QString &program, const QStringList &arguments,
     rssFile.close();
 
     // Everything the child needs is prepared before fork(): after it, only async-signal-safe calls.
-    QList<QByteArray> storage{kTimeTool, "--quiet", "--format=%M", "--output=" + QFile::encodeName(rssFile.fileName()),
+    QList<QByteArray> storage{kTimeTool, "--quiet", "--format=%M",
+                              "--output=" + QFile::encodeName(rssFile.fileName()),
                               QFile::encodeName(program)};
     for (const QString &argument : arguments)
         storage.append(argument.toLocal8Bit());
@@ -74,7 +75,8 @@ ChildOutcome runChild(const QString &program, const QStringList &arguments,
     auto pause = std::chrono::microseconds(100);
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (done == pid) {
             outcome.wallSeconds = elapsed;
             break;

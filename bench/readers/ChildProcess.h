@@ -9,10 +9,10 @@ struct ChildOutcome
 {
     bool started = false;
     bool timedOut = false;
-    int exitCode = -1;   // when it exited normally
-    int signal = 0;      // when a signal ended it
+    int exitCode = -1; // when it exited normally
+    int signal = 0;    // when a signal ended it
     double wallSeconds = 0;
-    long maxRssKiB = 0;  // peak resident set size of the child alone
+    long maxRssKiB = 0; // peak resident set size of the child alone
 
     bool succeeded() const { return started && !timedOut && signal == 0 && exitCode == 0; }
     QString describeFailure() const;

@@ -33,7 +33,8 @@ QStringList wrap(const QString &text, int width)
 QString initials(const QString &given)
 {
     QString out;
-    for (const QString &part : given.split(QRegularExpression(QStringLiteral("[ -]")), Qt::SkipEmptyParts))
+    for (const QString &part :
+         given.split(QRegularExpression(QStringLiteral("[ -]")), Qt::SkipEmptyParts))
         out += part.front();
     return out;
 }
@@ -51,15 +52,21 @@ QString bibtex(const FakeReference &ref, qint64 index)
         title.prepend(QStringLiteral("{DNA} "));
     const QStringList abstractLines = wrap(ref.abstractSentences.join(QLatin1Char(' ')), 76);
     QString out;
-    out += QStringLiteral("@article{%1%2-%3,\n").arg(ref.authors.front().family.section(QLatin1Char(' '), -1)).arg(ref.year).arg(index);
+    out += QStringLiteral("@article{%1%2-%3,\n")
+               .arg(ref.authors.front().family.section(QLatin1Char(' '), -1))
+               .arg(ref.year)
+               .arg(index);
     out += QStringLiteral("  author = {%1},\n").arg(names.join(separator));
     out += QStringLiteral("  title = {%1},\n").arg(title);
     out += QStringLiteral("  journal = {%1},\n").arg(ref.journal);
-    out += QStringLiteral("  year = {%1},\n  month = %2,\n").arg(ref.year).arg(QString::fromLatin1(kMonths[ref.month - 1]).toLower());
+    out += QStringLiteral("  year = {%1},\n  month = %2,\n")
+               .arg(ref.year)
+               .arg(QString::fromLatin1(kMonths[ref.month - 1]).toLower());
     out += QStringLiteral("  volume = {%1},\n  number = {%2},\n").arg(ref.volume).arg(ref.issue);
     out += QStringLiteral("  pages = {%1--%2},\n").arg(ref.firstPage).arg(ref.lastPage);
     out += QStringLiteral("  doi = {%1},\n").arg(ref.doi);
-    out += QStringLiteral("  abstract = {%1},\n").arg(abstractLines.join(QStringLiteral("\n              ")));
+    out += QStringLiteral("  abstract = {%1},\n")
+               .arg(abstractLines.join(QStringLiteral("\n              ")));
     out += QStringLiteral("  keywords = {%1},\n").arg(ref.keywords.join(QStringLiteral(", ")));
     out += QStringLiteral("  note = {PMID: %1}\n}\n\n").arg(ref.pmid);
     return out;
@@ -72,7 +79,8 @@ QString ris(const FakeReference &ref, qint64 index)
         out += QStringLiteral("AU  - %1, %2\n").arg(a.family, a.given);
     out += QStringLiteral("TI  - %1\n").arg(ref.title);
     out += QStringLiteral("JO  - %1\nJA  - %2\n").arg(ref.journal, ref.journalAbbrev);
-    out += QStringLiteral("PY  - %1/%2/01/\n").arg(ref.year).arg(ref.month, 2, 10, QLatin1Char('0'));
+    out +=
+        QStringLiteral("PY  - %1/%2/01/\n").arg(ref.year).arg(ref.month, 2, 10, QLatin1Char('0'));
     out += QStringLiteral("VL  - %1\nIS  - %2\n").arg(ref.volume).arg(ref.issue);
     out += QStringLiteral("SP  - %1\nEP  - %2\n").arg(ref.firstPage).arg(ref.lastPage);
     // Exporters disagree on the DOI form; mix the bare DOI and both resolver prefixes.
@@ -94,7 +102,8 @@ QString medline(const FakeReference &ref)
 {
     auto field = [](const char *tag, const QString &value) {
         const QStringList lines = wrap(value, 82 - 6);
-        QString out = QString::fromLatin1(tag).leftJustified(4) + QStringLiteral("- ") + lines.value(0);
+        QString out =
+            QString::fromLatin1(tag).leftJustified(4) + QStringLiteral("- ") + lines.value(0);
         for (qsizetype i = 1; i < lines.size(); ++i)
             out += QStringLiteral("\n      ") + lines[i];
         return out + QLatin1Char('\n');
@@ -103,11 +112,14 @@ QString medline(const FakeReference &ref)
     out += field("PMID", QString::number(ref.pmid));
     out += field("OWN", QStringLiteral("NLM"));
     out += field("STAT", QStringLiteral("MEDLINE"));
-    out += field("DCOM", QStringLiteral("%1%2%3").arg(ref.year).arg(ref.month, 2, 10, QLatin1Char('0')).arg(15));
+    out += field(
+        "DCOM",
+        QStringLiteral("%1%2%3").arg(ref.year).arg(ref.month, 2, 10, QLatin1Char('0')).arg(15));
     out += field("IS", QStringLiteral("1234-5678 (Print)"));
     out += field("VI", QString::number(ref.volume));
     out += field("IP", QString::number(ref.issue));
-    out += field("DP", QStringLiteral("%1 %2").arg(ref.year).arg(QLatin1String(kMonths[ref.month - 1])));
+    out += field("DP",
+                 QStringLiteral("%1 %2").arg(ref.year).arg(QLatin1String(kMonths[ref.month - 1])));
     out += field("TI", ref.title + QLatin1Char('.'));
     const QString last = QString::number(ref.lastPage);
     out += field("PG", QStringLiteral("%1-%2").arg(ref.firstPage).arg(last.right(2)));
@@ -127,8 +139,14 @@ QString medline(const FakeReference &ref)
     out += field("AID", ref.doi + QStringLiteral(" [doi]"));
     out += field("AID", QStringLiteral("S0000-0000(%1)00%2-X [pii]").arg(ref.year).arg(ref.volume));
     out += field("SO", QStringLiteral("%1. %2 %3;%4(%5):%6-%7. doi: %8.")
-                           .arg(ref.journalAbbrev).arg(ref.year).arg(QLatin1String(kMonths[ref.month - 1]))
-                           .arg(ref.volume).arg(ref.issue).arg(ref.firstPage).arg(last.right(2)).arg(ref.doi));
+                           .arg(ref.journalAbbrev)
+                           .arg(ref.year)
+                           .arg(QLatin1String(kMonths[ref.month - 1]))
+                           .arg(ref.volume)
+                           .arg(ref.issue)
+                           .arg(ref.firstPage)
+                           .arg(last.right(2))
+                           .arg(ref.doi));
     return out + QLatin1Char('\n');
 }
 
@@ -137,9 +155,12 @@ QString medline(const FakeReference &ref)
 QString formatName(Format format)
 {
     switch (format) {
-    case Format::Bib: return QStringLiteral("bib");
-    case Format::Ris: return QStringLiteral("ris");
-    case Format::Nbib: return QStringLiteral("nbib");
+    case Format::Bib:
+        return QStringLiteral("bib");
+    case Format::Ris:
+        return QStringLiteral("ris");
+    case Format::Nbib:
+        return QStringLiteral("nbib");
     }
     return {};
 }
@@ -147,9 +168,12 @@ QString formatName(Format format)
 QByteArray formatReference(Format format, const FakeReference &ref, qint64 index)
 {
     switch (format) {
-    case Format::Bib: return bibtex(ref, index).toUtf8();
-    case Format::Ris: return ris(ref, index).toUtf8();
-    case Format::Nbib: return medline(ref).toUtf8();
+    case Format::Bib:
+        return bibtex(ref, index).toUtf8();
+    case Format::Ris:
+        return ris(ref, index).toUtf8();
+    case Format::Nbib:
+        return medline(ref).toUtf8();
     }
     return {};
 }

@@ -9,25 +9,31 @@ namespace {
 // Names and words with the accents real files carry, so the decoders and the character
 // counting meet multi-byte UTF-8 all along the corpus.
 constexpr std::array kFamilies = {
-    "Dupont", "Lefèvre", "Müller", "Østergaard", "Núñez", "Çelik", "Šimić", "Björk",
-    "García", "O'Brien", "van der Berg", "Nguyễn", "Zhang", "Kowalski", "Dvořák",
-    "Łukasiewicz", "Moreau", "Søndergaard", "Hernández", "Ångström", "Rossi", "Schäfer",
-    "Petit", "Bérubé", "da Silva", "Ólafsdóttir", "Yılmaz", "Novák", "Fontaine", "Šťastný",
+    "Dupont",    "Lefèvre",     "Müller", "Østergaard",  "Núñez",        "Çelik",
+    "Šimić",     "Björk",       "García", "O'Brien",     "van der Berg", "Nguyễn",
+    "Zhang",     "Kowalski",    "Dvořák", "Łukasiewicz", "Moreau",       "Søndergaard",
+    "Hernández", "Ångström",    "Rossi",  "Schäfer",     "Petit",        "Bérubé",
+    "da Silva",  "Ólafsdóttir", "Yılmaz", "Novák",       "Fontaine",     "Šťastný",
 };
 constexpr std::array kGivens = {
-    "Anne-Sophie", "José", "Zoë", "François", "Jürgen", "Søren", "Ana María", "Håkan",
-    "Łucja", "Chloé", "Thị Mai", "Wei", "Piotr", "Jiří", "Hélène", "Ørjan", "Inès",
-    "Björn", "Émile", "Noémie", "Matteo", "Karl-Heinz", "Agnès", "Renée", "Ğülşen",
+    "Anne-Sophie", "José",  "Zoë",   "François", "Jürgen", "Søren",  "Ana María",
+    "Håkan",       "Łucja", "Chloé", "Thị Mai",  "Wei",    "Piotr",  "Jiří",
+    "Hélène",      "Ørjan", "Inès",  "Björn",    "Émile",  "Noémie", "Matteo",
+    "Karl-Heinz",  "Agnès", "Renée", "Ğülşen",
 };
 constexpr std::array kWords = {
-    "étude", "protéine", "analysis", "régulation", "cellular", "données", "modèle",
-    "expression", "réseau", "signalling", "évolution", "population", "température",
-    "mécanisme", "clinical", "outcome", "cohort", "génétique", "membrane", "synthèse",
-    "pathway", "inhibition", "response", "stratégie", "enzyme", "activité", "structure",
-    "dynamics", "épidémiologie", "hôte", "microbiote", "immunité", "trial", "randomised",
-    "sélection", "phénotype", "variance", "molecular", "imaging", "résistance", "tissue",
-    "kinase", "croissance", "behaviour", "écologie", "säure", "función", "análisis",
-    "the", "of", "and", "in", "a", "with", "des", "et", "la", "les", "for", "on",
+    "étude",      "protéine",   "analysis",    "régulation",    "cellular",
+    "données",    "modèle",     "expression",  "réseau",        "signalling",
+    "évolution",  "population", "température", "mécanisme",     "clinical",
+    "outcome",    "cohort",     "génétique",   "membrane",      "synthèse",
+    "pathway",    "inhibition", "response",    "stratégie",     "enzyme",
+    "activité",   "structure",  "dynamics",    "épidémiologie", "hôte",
+    "microbiote", "immunité",   "trial",       "randomised",    "sélection",
+    "phénotype",  "variance",   "molecular",   "imaging",       "résistance",
+    "tissue",     "kinase",     "croissance",  "behaviour",     "écologie",
+    "säure",      "función",    "análisis",    "the",           "of",
+    "and",        "in",         "a",           "with",          "des",
+    "et",         "la",         "les",         "for",           "on",
 };
 constexpr std::array kJournals = {
     std::pair{"Journal of Molecular Biology", "J Mol Biol"},
@@ -49,10 +55,7 @@ constexpr std::array kPlaces = {
 
 } // namespace
 
-FakeReferenceSource::FakeReferenceSource(std::uint64_t seed)
-    : m_rng(seed)
-{
-}
+FakeReferenceSource::FakeReferenceSource(std::uint64_t seed) : m_rng(seed) {}
 
 QString FakeReferenceSource::sentence(int words)
 {

@@ -27,10 +27,11 @@ struct Timing
 Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qint64 size)
 {
     const QString outPath = QDir(settings.workDir).filePath(QStringLiteral("hostile.out"));
-    const ChildOutcome outcome = runChild(settings.selfPath,
-                                          {QStringLiteral("--hostile-child"), shape.id, QStringLiteral("--size"),
-                                           QString::number(size), QStringLiteral("--runs"), QString::number(settings.runs)},
-                                          outPath, settings.timeoutSeconds);
+    const ChildOutcome outcome =
+        runChild(settings.selfPath,
+                 {QStringLiteral("--hostile-child"), shape.id, QStringLiteral("--size"),
+                  QString::number(size), QStringLiteral("--runs"), QString::number(settings.runs)},
+                 outPath, settings.timeoutSeconds);
     Timing timing;
     timing.rssMB = double(outcome.maxRssKiB) / 1024.0;
     if (!outcome.succeeded()) {
@@ -81,15 +82,17 @@ int timeHostileShape(const QString &shapeId, qint64 size, int runs)
 
 void benchHostileShapes(const BenchSettings &settings)
 {
-    std::printf("\nHostile shapes: parse time at N and 2N (child process each, best of %d); linear means a ratio near 2\n",
+    std::printf("\nHostile shapes: parse time at N and 2N (child process each, best of %d); linear "
+                "means a ratio near 2\n",
                 settings.runs);
     std::printf("(RSS is the child's peak at 2N, the input's UTF-8 and UTF-16 copies included)\n");
-    std::printf("%-32s %10s %-8s %9s %9s %7s %9s %8s  %s\n", "shape", "N", "unit", "t(N) s", "t(2N) s", "ratio",
-                "items(2N)", "RSS MB", "verdict");
+    std::printf("%-32s %10s %-8s %9s %9s %7s %9s %8s  %s\n", "shape", "N", "unit", "t(N) s",
+                "t(2N) s", "ratio", "items(2N)", "RSS MB", "verdict");
     for (const HostileShape &shape : hostileShapes()) {
         if (!settings.shapes.isEmpty() && !settings.shapes.contains(shape.id))
             continue;
-        const qint64 n = std::max<qint64>(1, qint64(double(shape.baseSize) * settings.hostileScale));
+        const qint64 n =
+            std::max<qint64>(1, qint64(double(shape.baseSize) * settings.hostileScale));
         std::printf("%-32s %10lld %-8s ", qPrintable(shape.label), n, qPrintable(shape.unit));
         std::fflush(stdout);
         const Timing once = timeInChild(settings, shape, n);
@@ -105,9 +108,13 @@ void benchHostileShapes(const BenchSettings &settings)
             continue;
         }
         const double ratio = twice.seconds / std::max(once.seconds, 1e-9);
-        // Below a tenth of a second the ratio is mostly timer noise; such a shape is harmless anyway.
-        const char *verdict = ratio <= 2.6 ? "PASS" : twice.seconds < 0.1 ? "PASS (under 0.1 s, ratio is noise)" : "FAIL";
-        std::printf("%9.3f %7.2f %9lld %8.0f  %s\n", twice.seconds, ratio, twice.items, twice.rssMB, verdict);
+        // Below a tenth of a second the ratio is mostly timer noise; such a shape is harmless
+        // anyway.
+        const char *verdict = ratio <= 2.6          ? "PASS"
+                              : twice.seconds < 0.1 ? "PASS (under 0.1 s, ratio is noise)"
+                                                    : "FAIL";
+        std::printf("%9.3f %7.2f %9lld %8.0f  %s\n", twice.seconds, ratio, twice.items, twice.rssMB,
+                    verdict);
         std::fflush(stdout);
     }
 }

@@ -13,9 +13,12 @@ namespace veltrane::bench {
 inline QList<CslItem> parseByFormat(Format format, const QString &text)
 {
     switch (format) {
-    case Format::Bib: return parseBib(text);
-    case Format::Ris: return parseRis(text);
-    case Format::Nbib: return parseNbib(text);
+    case Format::Bib:
+        return parseBib(text);
+    case Format::Ris:
+        return parseRis(text);
+    case Format::Nbib:
+        return parseNbib(text);
     }
     return {};
 }

@@ -15,10 +15,10 @@ struct BenchSettings
     double timeoutSeconds = 120; // per child process
     bool bibutils = true;
     bool hostile = true;
-    QString workDir;             // where corpora are written
-    QString binDir;              // where veltrane-convert lives
-    QString selfPath;            // this executable, re-run to time each hostile shape alone
-    QStringList shapes;          // hostile shapes to time; empty means all
+    QString workDir;    // where corpora are written
+    QString binDir;     // where veltrane-convert lives
+    QString selfPath;   // this executable, re-run to time each hostile shape alone
+    QStringList shapes; // hostile shapes to time; empty means all
 };
 
 // The three parts of the report; each prints its own table.

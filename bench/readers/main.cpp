@@ -16,25 +16,46 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Measures the BibTeX, RIS and MEDLINE readers and veltrane-convert."));
+    parser.setApplicationDescription(
+        QStringLiteral("Measures the BibTeX, RIS and MEDLINE readers and veltrane-convert."));
     parser.addHelpOption();
-    const QCommandLineOption mb(QStringLiteral("mb"), QStringLiteral("Corpus size per format in MB (default 50)."), QStringLiteral("MB"), QStringLiteral("50"));
-    const QCommandLineOption scale(QStringLiteral("hostile-scale"), QStringLiteral("Factor on the hostile sizes (default 1)."), QStringLiteral("F"), QStringLiteral("1"));
-    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs per measure, best kept (default 3)."), QStringLiteral("K"), QStringLiteral("3"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds before a child process is killed (default 120)."), QStringLiteral("S"), QStringLiteral("120"));
-    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Write the corpora into DIR and keep them."), QStringLiteral("DIR"));
-    const QCommandLineOption noBibutils(QStringLiteral("no-bibutils"), QStringLiteral("Do not run bibutils."));
-    const QCommandLineOption noCorpora(QStringLiteral("no-corpora"), QStringLiteral("Skip the realistic corpora."));
-    const QCommandLineOption noHostile(QStringLiteral("no-hostile"), QStringLiteral("Skip the hostile shapes."));
-    const QCommandLineOption shape(QStringLiteral("shape"),
-                                   QStringLiteral("Time only this hostile shape (repeatable): bib-word, bib-braced, "
-                                                  "bib-pairs, bib-entries, ris-line, ris-au, nbib-continuations."),
-                                   QStringLiteral("ID"));
-    QCommandLineOption child(QStringLiteral("hostile-child"), QStringLiteral("Internal: time one hostile shape."), QStringLiteral("SHAPE"));
+    const QCommandLineOption mb(QStringLiteral("mb"),
+                                QStringLiteral("Corpus size per format in MB (default 50)."),
+                                QStringLiteral("MB"), QStringLiteral("50"));
+    const QCommandLineOption scale(QStringLiteral("hostile-scale"),
+                                   QStringLiteral("Factor on the hostile sizes (default 1)."),
+                                   QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Runs per measure, best kept (default 3)."),
+                                  QStringLiteral("K"), QStringLiteral("3"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("Seconds before a child process is killed (default 120)."),
+        QStringLiteral("S"), QStringLiteral("120"));
+    const QCommandLineOption dir(QStringLiteral("dir"),
+                                 QStringLiteral("Write the corpora into DIR and keep them."),
+                                 QStringLiteral("DIR"));
+    const QCommandLineOption noBibutils(QStringLiteral("no-bibutils"),
+                                        QStringLiteral("Do not run bibutils."));
+    const QCommandLineOption noCorpora(QStringLiteral("no-corpora"),
+                                       QStringLiteral("Skip the realistic corpora."));
+    const QCommandLineOption noHostile(QStringLiteral("no-hostile"),
+                                       QStringLiteral("Skip the hostile shapes."));
+    const QCommandLineOption shape(
+        QStringLiteral("shape"),
+        QStringLiteral("Time only this hostile shape (repeatable): bib-word, bib-braced, "
+                       "bib-pairs, bib-entries, ris-line, ris-au, nbib-continuations."),
+        QStringLiteral("ID"));
+    QCommandLineOption child(QStringLiteral("hostile-child"),
+                             QStringLiteral("Internal: time one hostile shape."),
+                             QStringLiteral("SHAPE"));
     child.setFlags(QCommandLineOption::HiddenFromHelp);
-    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Internal: size of the hostile shape."), QStringLiteral("N"));
+    QCommandLineOption size(QStringLiteral("size"),
+                            QStringLiteral("Internal: size of the hostile shape."),
+                            QStringLiteral("N"));
     size.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({mb, scale, runs, timeout, dir, noBibutils, noCorpora, noHostile, shape, child, size});
+    parser.addOptions(
+        {mb, scale, runs, timeout, dir, noBibutils, noCorpora, noHostile, shape, child, size});
     parser.process(app);
 
     BenchSettings settings;
@@ -55,7 +76,8 @@ int main(int argc, char *argv[])
     }
 
     if (parser.isSet(child))
-        return timeHostileShape(parser.value(child), parser.value(size).toLongLong(), settings.runs);
+        return timeHostileShape(parser.value(child), parser.value(size).toLongLong(),
+                                settings.runs);
 
     QTemporaryDir temporary;
     settings.workDir = parser.isSet(dir) ? parser.value(dir) : temporary.path();

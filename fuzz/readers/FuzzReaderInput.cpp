@@ -38,7 +38,8 @@ void checkName(const QJsonValue &value, const QJsonObject &item)
     const QJsonObject name = value.toObject();
     const QStringList keys = name.keys();
     if (keys == QStringList{QStringLiteral("family"), QStringLiteral("given")}) {
-        if (!name.value(QLatin1String("family")).isString() || !name.value(QLatin1String("given")).isString())
+        if (!name.value(QLatin1String("family")).isString() ||
+            !name.value(QLatin1String("given")).isString())
             fail("family/given not strings", item);
     } else if (keys == QStringList{QStringLiteral("literal")}) {
         if (!name.value(QLatin1String("literal")).isString())
@@ -50,14 +51,20 @@ void checkName(const QJsonValue &value, const QJsonObject &item)
 
 void checkItem(const QJsonObject &item)
 {
-    static const QSet<QString> stringKeys{QStringLiteral("type"), QStringLiteral("id"), QStringLiteral("DOI"),
-                                          QStringLiteral("title"), QStringLiteral("container-title"),
-                                          QStringLiteral("volume"), QStringLiteral("issue"), QStringLiteral("page")};
+    static const QSet<QString> stringKeys{QStringLiteral("type"),
+                                          QStringLiteral("id"),
+                                          QStringLiteral("DOI"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("container-title"),
+                                          QStringLiteral("volume"),
+                                          QStringLiteral("issue"),
+                                          QStringLiteral("page")};
     if (item.value(QLatin1String("type")).toString() != QLatin1String("article-journal"))
         fail("type is not article-journal", item);
     if (!item.value(QLatin1String("id")).isString())
         fail("id missing or not a string", item);
-    if (item.contains(QLatin1String("DOI")) && item.value(QLatin1String("DOI")) != item.value(QLatin1String("id")))
+    if (item.contains(QLatin1String("DOI")) &&
+        item.value(QLatin1String("DOI")) != item.value(QLatin1String("id")))
         fail("DOI and id differ", item);
     for (auto it = item.begin(); it != item.end(); ++it) {
         if (stringKeys.contains(it.key())) {
@@ -66,8 +73,8 @@ void checkItem(const QJsonObject &item)
         } else if (it.key() == QLatin1String("issued")) {
             const QJsonObject issued = it.value().toObject();
             const QJsonArray outer = issued.value(QLatin1String("date-parts")).toArray();
-            if (issued.size() != 1 || outer.size() != 1 || outer.first().toArray().size() != 1
-                || !isIntegral(outer.first().toArray().first()))
+            if (issued.size() != 1 || outer.size() != 1 || outer.first().toArray().size() != 1 ||
+                !isIntegral(outer.first().toArray().first()))
                 fail("issued is not {date-parts: [[year]]}", item);
         } else if (it.key() == QLatin1String("author")) {
             if (!it.value().isArray())
@@ -89,14 +96,18 @@ QJsonObject withoutId(QJsonObject item)
 // One file per process, rewritten for every input: readReferenceFiles takes paths.
 QString scratchFile(const char *extension)
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("veltrane-fuzz-%1.%2").arg(getpid()).arg(QLatin1String(extension)));
+    return QDir(QDir::tempPath())
+        .filePath(
+            QStringLiteral("veltrane-fuzz-%1.%2").arg(getpid()).arg(QLatin1String(extension)));
 }
 
 } // namespace
 
-void fuzzReaderInput(const std::uint8_t *data, std::size_t size, Reader reader, const char *extension)
+void fuzzReaderInput(const std::uint8_t *data, std::size_t size, Reader reader,
+                     const char *extension)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<CslItem> items = reader(QString::fromUtf8(bytes));
     for (const CslItem &item : items)
         checkItem(item);
@@ -121,8 +132,8 @@ void fuzzReaderInput(const std::uint8_t *data, std::size_t size, Reader reader, 
     if (strict.hasError() || bytes.startsWith("\xEF\xBB\xBF") || fromFile.isEmpty())
         return;
     if (fromFile.size() != items.size()) {
-        std::fprintf(stderr, "readReferenceFiles found %lld items, the reader %lld\n", qlonglong(fromFile.size()),
-                     qlonglong(items.size()));
+        std::fprintf(stderr, "readReferenceFiles found %lld items, the reader %lld\n",
+                     qlonglong(fromFile.size()), qlonglong(items.size()));
         std::abort();
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
