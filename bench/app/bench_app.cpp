@@ -58,7 +58,8 @@ double residentMiB(qint64 pid)
     return -1;
 }
 
-struct Run {
+struct Run
+{
     qint64 startupMs = -1;
     double idleMiB = -1;
     double afterPanelMiB = -1;
@@ -72,7 +73,8 @@ std::optional<Run> runOnce(const QTemporaryDir &root)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("VELTRANE_CONFIG_DIR"), root.filePath(QStringLiteral("config")));
     // Nothing answers there: the start-up verification fails fast and keeps the session.
-    for (const char *name : {"VELTRANE_SERVICE_BASE_URL", "VELTRANE_CROSSREF_ORIGIN", "VELTRANE_DOI_RESOLVER_ORIGIN"})
+    for (const char *name :
+         {"VELTRANE_SERVICE_BASE_URL", "VELTRANE_CROSSREF_ORIGIN", "VELTRANE_DOI_RESOLVER_ORIGIN"})
         env.insert(QLatin1StringView(name), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("VELTRANE_STARTUP_TRACE"), QStringLiteral("1"));
     env.insert(QStringLiteral("VELTRANE_DEBUG_HOOKS"), QStringLiteral("1"));
@@ -93,7 +95,7 @@ std::optional<Run> runOnce(const QTemporaryDir &root)
     }
     run.startupMs = *ready - launched;
 
-    QThread::msleep(1500);  // let the start-up tasks finish and the heap settle
+    QThread::msleep(1500); // let the start-up tasks finish and the heap settle
     run.idleMiB = residentMiB(app.processId());
 
     QProcess second;
@@ -119,15 +121,20 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("home"));
     QDir(root.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A stored session, so that the start-up shows no sign-in panel.
     qputenv("VELTRANE_CONFIG_DIR", root.filePath(QStringLiteral("config")).toUtf8());
-    Preferences::store().setValue(QLatin1StringView(Preferences::SessionToken), QStringLiteral("bench-session"));
-    Preferences::store().setValue(QLatin1StringView(Preferences::UserName), QStringLiteral("Camille Martin"));
+    Preferences::store().setValue(QLatin1StringView(Preferences::SessionToken),
+                                  QStringLiteral("bench-session"));
+    Preferences::store().setValue(QLatin1StringView(Preferences::UserName),
+                                  QStringLiteral("Camille Martin"));
     Preferences::store().sync();
 
-    std::printf("menubar-app: %s (offscreen platform, stored session, %d runs)\n", qPrintable(appPath()), runs);
-    std::printf("%-4s %16s %14s %22s\n", "run", "status item (ms)", "idle RSS (MiB)", "after a panel (MiB)");
+    std::printf("menubar-app: %s (offscreen platform, stored session, %d runs)\n",
+                qPrintable(appPath()), runs);
+    std::printf("%-4s %16s %14s %22s\n", "run", "status item (ms)", "idle RSS (MiB)",
+                "after a panel (MiB)");
     QList<qint64> startups;
     QList<double> idle, after;
     for (int i = 1; i <= runs; ++i) {
@@ -136,7 +143,8 @@ int main(int argc, char **argv)
             std::printf("%-4d menubar-app did not report its status item\n", i);
             return 1;
         }
-        std::printf("%-4d %16lld %14.1f %22.1f\n", i, static_cast<long long>(r->startupMs), r->idleMiB, r->afterPanelMiB);
+        std::printf("%-4d %16lld %14.1f %22.1f\n", i, static_cast<long long>(r->startupMs),
+                    r->idleMiB, r->afterPanelMiB);
         startups.append(r->startupMs);
         idle.append(r->idleMiB);
         after.append(r->afterPanelMiB);
@@ -144,7 +152,9 @@ int main(int argc, char **argv)
     std::sort(startups.begin(), startups.end());
     std::sort(idle.begin(), idle.end());
     std::sort(after.begin(), after.end());
-    std::printf("median: %lld ms to the status item (target < 300), %.1f MiB idle, %.1f MiB after a panel (target < 60)\n",
-                static_cast<long long>(startups[startups.size() / 2]), idle[idle.size() / 2], after[after.size() / 2]);
+    std::printf("median: %lld ms to the status item (target < 300), %.1f MiB idle, %.1f MiB after "
+                "a panel (target < 60)\n",
+                static_cast<long long>(startups[startups.size() / 2]), idle[idle.size() / 2],
+                after[after.size() / 2]);
     return 0;
 }

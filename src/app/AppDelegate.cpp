@@ -44,7 +44,8 @@ void AppDelegate::applicationDidFinishLaunching(StatusFront *front)
 
     // Queued so that the tasks run after this sequence has returned: the login-state observer
     // below is in place before the verification can post its first notification.
-    QMetaObject::invokeMethod(this, [this] { startupVerification(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { startupVerification(); }, Qt::QueuedConnection);
 
     connect(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged, this,
             &AppDelegate::refreshMenu);
@@ -148,16 +149,31 @@ void AppDelegate::activate(MenuEntry::Role role)
 {
     using Role = MenuEntry::Role;
     switch (role) {
-    case Role::Counts: refreshCounts(); break;
-    case Role::Pending: confirmPendingDOI(); break;
-    case Role::FileImport: showManualImport(); break;
-    case Role::DOIImport: showDOIImport(); break;
-    case Role::Auth: toggleAuth(); break;
-    case Role::Contact: openContact(); break;
-    case Role::Quit: quit(); break;
+    case Role::Counts:
+        refreshCounts();
+        break;
+    case Role::Pending:
+        confirmPendingDOI();
+        break;
+    case Role::FileImport:
+        showManualImport();
+        break;
+    case Role::DOIImport:
+        showDOIImport();
+        break;
+    case Role::Auth:
+        toggleAuth();
+        break;
+    case Role::Contact:
+        openContact();
+        break;
+    case Role::Quit:
+        quit();
+        break;
     case Role::Status:
     case Role::Separator:
-    case Role::Version: break;
+    case Role::Version:
+        break;
     }
 }
 

@@ -24,21 +24,23 @@ class VeltraService;
 
 // The shell of the tray application: runs the start-up sequence, keeps the status menu in
 // step with the login state and turns the menu's items into operations.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject
+{
     Q_OBJECT
 public:
     // The parts of the desktop the shell talks to. Tests hand in recording fakes and their
     // own service; main() hands in the real ones.
-    struct Services {
+    struct Services
+    {
         VeltraService *service = nullptr;
         SoundCue *sound = nullptr;
         Announcer *announcer = nullptr;
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
-        std::function<void()> showSignIn;         // opens the sign-in panel
-        std::function<void()> quit;               // ends the application
-        std::function<void()> registerExtension;  // writes the browser host manifests
-        std::optional<QString> version;           // the application's short version
+        std::function<void()> showSignIn;        // opens the sign-in panel
+        std::function<void()> quit;              // ends the application
+        std::function<void()> registerExtension; // writes the browser host manifests
+        std::optional<QString> version;          // the application's short version
     };
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);

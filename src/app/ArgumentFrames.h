@@ -9,7 +9,8 @@ namespace veltrane {
 
 // The hand-over between a second launch and the running instance: each argument is one
 // frame, a 32-bit big-endian byte count followed by that many bytes of UTF-8.
-class ArgumentFrames {
+class ArgumentFrames
+{
 public:
     static constexpr quint32 MaxFrameBytes = 64 * 1024;
     static constexpr int MaxFrames = 256;

@@ -5,7 +5,8 @@ namespace veltrane {
 // Decides, refresh after refresh, when the user has just become connected. The very first
 // refresh (while the status item is being built) only arms the tracker, so a session restored
 // at launch is greeted once its verification confirms it, not before.
-class ConnectionCueTracker {
+class ConnectionCueTracker
+{
 public:
     // Returns true when this refresh should play the connection cue.
     bool observe(bool loggedIn)

@@ -8,7 +8,8 @@ namespace veltrane {
 // Receives the arguments of second launches. Companion URL handling will take them over;
 // until then they are logged. With VELTRANE_DEBUG_HOOKS=1 the benchmark can also ask, through
 // a second launch, for a panel to be opened and closed.
-class DebugHooks : public QObject {
+class DebugHooks : public QObject
+{
     Q_OBJECT
 public:
     explicit DebugHooks(QObject *parent = nullptr);
@@ -20,7 +21,6 @@ public slots:
 
 private:
     void cyclePanel();
-
 };
 
 } // namespace veltrane

@@ -33,7 +33,8 @@ FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
 
 QString FallbackMenuWindow::noTrayText()
 {
-    return QStringLiteral("Aucune zone de notification trouvée : le menu reste dans cette fenêtre.");
+    return QStringLiteral(
+        "Aucune zone de notification trouvée : le menu reste dans cette fenêtre.");
 }
 
 void FallbackMenuWindow::build(const StatusMenuModel &model)

@@ -13,7 +13,8 @@ namespace veltrane {
 
 // Where the desktop has no system tray, the status menu lives in this small window instead,
 // so the application never runs invisibly.
-class FallbackMenuWindow final : public QWidget {
+class FallbackMenuWindow final : public QWidget
+{
     Q_OBJECT
 public:
     explicit FallbackMenuWindow(QWidget *parent = nullptr);
@@ -42,7 +43,8 @@ private:
 };
 
 // Adapts the window to the StatusFront interface.
-class FallbackStatusFront final : public StatusFront {
+class FallbackStatusFront final : public StatusFront
+{
     Q_OBJECT
 public:
     explicit FallbackStatusFront(QObject *parent = nullptr);

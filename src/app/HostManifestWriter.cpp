@@ -16,15 +16,25 @@ const QList<HostManifestWriter::Location> &HostManifestWriter::locations()
     using enum Family;
     static const QList<Location> all = {
         {QStringLiteral(".mozilla"), QStringLiteral(".mozilla/native-messaging-hosts"), Firefox},
-        {QStringLiteral("snap/firefox"), QStringLiteral("snap/firefox/common/.mozilla/native-messaging-hosts"), Firefox},
-        {QStringLiteral(".var/app/org.mozilla.firefox"), QStringLiteral(".var/app/org.mozilla.firefox/.mozilla/native-messaging-hosts"), Firefox},
-        {QStringLiteral(".config/google-chrome"), QStringLiteral(".config/google-chrome/NativeMessagingHosts"), Chromium},
-        {QStringLiteral(".config/chromium"), QStringLiteral(".config/chromium/NativeMessagingHosts"), Chromium},
-        {QStringLiteral(".config/BraveSoftware/Brave-Browser"), QStringLiteral(".config/BraveSoftware/Brave-Browser/NativeMessagingHosts"), Chromium},
-        {QStringLiteral(".config/microsoft-edge"), QStringLiteral(".config/microsoft-edge/NativeMessagingHosts"), Chromium},
-        {QStringLiteral(".config/vivaldi"), QStringLiteral(".config/vivaldi/NativeMessagingHosts"), Chromium},
-        {QStringLiteral("snap/chromium"), QStringLiteral("snap/chromium/common/chromium/NativeMessagingHosts"), Chromium},
-        {QStringLiteral(".var/app/org.chromium.Chromium"), QStringLiteral(".var/app/org.chromium.Chromium/config/chromium/NativeMessagingHosts"), Chromium},
+        {QStringLiteral("snap/firefox"),
+         QStringLiteral("snap/firefox/common/.mozilla/native-messaging-hosts"), Firefox},
+        {QStringLiteral(".var/app/org.mozilla.firefox"),
+         QStringLiteral(".var/app/org.mozilla.firefox/.mozilla/native-messaging-hosts"), Firefox},
+        {QStringLiteral(".config/google-chrome"),
+         QStringLiteral(".config/google-chrome/NativeMessagingHosts"), Chromium},
+        {QStringLiteral(".config/chromium"),
+         QStringLiteral(".config/chromium/NativeMessagingHosts"), Chromium},
+        {QStringLiteral(".config/BraveSoftware/Brave-Browser"),
+         QStringLiteral(".config/BraveSoftware/Brave-Browser/NativeMessagingHosts"), Chromium},
+        {QStringLiteral(".config/microsoft-edge"),
+         QStringLiteral(".config/microsoft-edge/NativeMessagingHosts"), Chromium},
+        {QStringLiteral(".config/vivaldi"), QStringLiteral(".config/vivaldi/NativeMessagingHosts"),
+         Chromium},
+        {QStringLiteral("snap/chromium"),
+         QStringLiteral("snap/chromium/common/chromium/NativeMessagingHosts"), Chromium},
+        {QStringLiteral(".var/app/org.chromium.Chromium"),
+         QStringLiteral(".var/app/org.chromium.Chromium/config/chromium/NativeMessagingHosts"),
+         Chromium},
     };
     return all;
 }
@@ -38,9 +48,11 @@ QByteArray HostManifestWriter::manifest(Family family, const QString &hostPath)
         {QStringLiteral("type"), QStringLiteral("stdio")},
     };
     if (family == Family::Firefox)
-        m.insert(QStringLiteral("allowed_extensions"), QJsonArray{nativehost::firefoxExtensionId()});
+        m.insert(QStringLiteral("allowed_extensions"),
+                 QJsonArray{nativehost::firefoxExtensionId()});
     else
-        m.insert(QStringLiteral("allowed_origins"), QJsonArray{nativehost::chromiumAllowedOrigin()});
+        m.insert(QStringLiteral("allowed_origins"),
+                 QJsonArray{nativehost::chromiumAllowedOrigin()});
     return QJsonDocument(m).toJson(QJsonDocument::Indented);
 }
 

@@ -8,13 +8,15 @@ namespace veltrane {
 // Registers the browser extension's native-messaging host with every browser we know of, by
 // writing its manifest into the browser's per-user folder. Run at every start-up so that the
 // manifest follows the executable when the application moves.
-class HostManifestWriter {
+class HostManifestWriter
+{
 public:
     enum class Family { Firefox, Chromium };
 
-    struct Location {
-        QString browserDir;   // the browser's own folder below home: we write only if it exists
-        QString relativeDir;  // the manifest folder below home
+    struct Location
+    {
+        QString browserDir;  // the browser's own folder below home: we write only if it exists
+        QString relativeDir; // the manifest folder below home
         Family family;
     };
 

@@ -7,7 +7,8 @@
 namespace veltrane {
 
 // What the status menu shows is computed from these four read-outs of the preferences store.
-struct LoginSnapshot {
+struct LoginSnapshot
+{
     bool loggedIn = false;
     std::optional<QString> userName;
     std::optional<qint64> nbReferences;

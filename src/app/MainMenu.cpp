@@ -32,7 +32,8 @@ QMenuBar *MainMenu::build(QWidget *parent)
     bar->setObjectName(QStringLiteral("veltraneMainMenu"));
 
     QMenu *app = bar->addMenu(QStringLiteral("VT Redezoduv Safari"));
-    QAction *quit = app->addAction(QStringLiteral("Quitter VT Redezoduv Safari"), qApp, &QCoreApplication::quit);
+    QAction *quit = app->addAction(QStringLiteral("Quitter VT Redezoduv Safari"), qApp,
+                                   &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     quit->setMenuRole(QAction::QuitRole);
 
@@ -44,7 +45,8 @@ QMenuBar *MainMenu::build(QWidget *parent)
     addEdit(edit, QStringLiteral("Copier"), QKeySequence(QStringLiteral("Ctrl+C")), "copy");
     addEdit(edit, QStringLiteral("Coller"), QKeySequence(QStringLiteral("Ctrl+V")), "paste");
     edit->addSeparator();
-    addEdit(edit, QStringLiteral("Tout sélectionner"), QKeySequence(QStringLiteral("Ctrl+A")), "selectAll");
+    addEdit(edit, QStringLiteral("Tout sélectionner"), QKeySequence(QStringLiteral("Ctrl+A")),
+            "selectAll");
     return bar;
 }
 

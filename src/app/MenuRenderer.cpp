@@ -22,7 +22,8 @@ void MenuRenderer::render(const StatusMenuModel &model)
         m_menu->clear();
         m_actions.clear();
         for (const MenuEntry &e : entries) {
-            QAction *action = e.isSeparator() ? m_menu->addSeparator() : m_menu->addAction(QString());
+            QAction *action =
+                e.isSeparator() ? m_menu->addSeparator() : m_menu->addAction(QString());
             if (!e.isSeparator()) {
                 const MenuEntry::Role role = e.role;
                 connect(action, &QAction::triggered, this, [this, role] { emit chosen(role); });

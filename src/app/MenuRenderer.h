@@ -12,7 +12,8 @@ class QAction;
 namespace veltrane {
 
 // Fills a QMenu with one action per model entry and keeps the actions in step with the model.
-class MenuRenderer : public QObject {
+class MenuRenderer : public QObject
+{
     Q_OBJECT
 public:
     MenuRenderer(QMenu *menu, QObject *parent = nullptr);

@@ -78,8 +78,8 @@ int runMenubarApp(int argc, char **argv)
     QtAnnouncer announcer;
     QtDesktopOpener opener;
     SystemClock clock;
-    const QString hostPath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1StringView(nativehost::ExecutableName));
+    const QString hostPath = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QLatin1StringView(nativehost::ExecutableName));
 
     AppDelegate::Services services;
     services.service = &VeltraService::shared();
@@ -89,7 +89,9 @@ int runMenubarApp(int argc, char **argv)
     services.clock = &clock;
     services.showSignIn = [] { ImportWindowManager::shared().showAuth(); };
     services.quit = [] { QCoreApplication::quit(); };
-    services.registerExtension = [hostPath] { HostManifestWriter::writeAll(QDir::homePath(), hostPath); };
+    services.registerExtension = [hostPath] {
+        HostManifestWriter::writeAll(QDir::homePath(), hostPath);
+    };
     services.version = QCoreApplication::applicationVersion();
     AppDelegate delegate(std::move(services));
 

@@ -57,7 +57,8 @@ bool SingleInstance::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     if (!m_server->listen(socketPath())) {
-        qCWarning(lcApp) << "second launches cannot reach this instance:" << m_server->errorString();
+        qCWarning(lcApp) << "second launches cannot reach this instance:"
+                         << m_server->errorString();
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ namespace veltrane {
 // One menubar-app per user. The first launch takes a lock file and listens on a local socket
 // that only the same user can reach; a later launch finds the lock taken, hands its
 // arguments over that socket and leaves before building any window.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     // runtimeDir: where the lock and the socket live (the user's XDG_RUNTIME_DIR).

@@ -8,7 +8,8 @@ namespace veltrane {
 
 // Where the status menu is shown: the system tray, or a small window where there is none.
 // A front only renders the model and reports what the user does with it.
-class StatusFront : public QObject {
+class StatusFront : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;

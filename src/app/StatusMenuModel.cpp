@@ -72,7 +72,8 @@ QString StatusMenuModel::countsTitle(qint64 references, qint64 dovadagraphies)
 {
     return counted(references, QStringLiteral("référence"), QStringLiteral("références")) +
            QStringLiteral(" — ") +
-           counted(dovadagraphies, QStringLiteral("dovadagraphie"), QStringLiteral("dovadagraphies"));
+           counted(dovadagraphies, QStringLiteral("dovadagraphie"),
+                   QStringLiteral("dovadagraphies"));
 }
 
 void StatusMenuModel::refresh(const LoginSnapshot &login)
@@ -95,7 +96,8 @@ void StatusMenuModel::refresh(const LoginSnapshot &login)
 
     mutableEntry(Role::FileImport).enabled = in;
     mutableEntry(Role::DOIImport).enabled = in;
-    mutableEntry(Role::Auth).title = in ? QStringLiteral("Se déconnecter") : QStringLiteral("Se connecter…");
+    mutableEntry(Role::Auth).title =
+        in ? QStringLiteral("Se déconnecter") : QStringLiteral("Se connecter…");
 }
 
 const MenuEntry &StatusMenuModel::entry(MenuEntry::Role role) const

@@ -11,9 +11,19 @@ namespace veltrane {
 
 // One line of the status menu, free of any toolkit so that the tray menu and the window
 // used where there is no tray render the same thing.
-struct MenuEntry {
+struct MenuEntry
+{
     enum class Role {
-        Status, Counts, Separator, Pending, FileImport, DOIImport, Auth, Contact, Version, Quit
+        Status,
+        Counts,
+        Separator,
+        Pending,
+        FileImport,
+        DOIImport,
+        Auth,
+        Contact,
+        Version,
+        Quit
     };
 
     Role role = Role::Separator;
@@ -30,7 +40,8 @@ struct MenuEntry {
 };
 
 // The icon of the status item and its tooltip, which is also the icon's spoken description.
-struct StatusIcon {
+struct StatusIcon
+{
     QString iconName;
     QString toolTip;
     bool operator==(const StatusIcon &) const = default;
@@ -38,7 +49,8 @@ struct StatusIcon {
 
 // The thirteen entries of the status menu and the status icon. `refresh` keeps them in step
 // with the login state; entries it does not own keep what they were given at creation.
-class StatusMenuModel {
+class StatusMenuModel
+{
 public:
     explicit StatusMenuModel(const std::optional<QString> &version);
 

@@ -19,10 +19,11 @@ TrayStatusFront::TrayStatusFront(QObject *parent)
     m_tray = new QSystemTrayIcon(this);
     m_tray->setContextMenu(m_menu.get());
     // A left click opens the same menu: the status item has nothing else to offer.
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger && !m_menu->isVisible())
-            m_menu->popup(QCursor::pos());
-    });
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+                    m_menu->popup(QCursor::pos());
+            });
 }
 
 TrayStatusFront::~TrayStatusFront() = default;

@@ -14,7 +14,8 @@ namespace veltrane {
 class MenuRenderer;
 
 // The status item in the desktop's system tray, with the status menu as its menu.
-class TrayStatusFront final : public StatusFront {
+class TrayStatusFront final : public StatusFront
+{
     Q_OBJECT
 public:
     explicit TrayStatusFront(QObject *parent = nullptr);

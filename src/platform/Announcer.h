@@ -5,7 +5,8 @@
 namespace veltrane {
 
 // Asks assistive technologies (a screen reader) to speak a short text.
-class Announcer {
+class Announcer
+{
 public:
     // Priority on the 0-100 scale of the desktop's announcement requests; 90 is "high".
     static constexpr int HighPriority = 90;

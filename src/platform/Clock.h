@@ -5,21 +5,27 @@
 namespace veltrane {
 
 // The current time, behind a seam so that interval rules can be tested to the millisecond.
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 // A clock that only moves when told to.
-class ManualClock final : public Clock {
+class ManualClock final : public Clock
+{
 public:
-    explicit ManualClock(QDateTime start = QDateTime::currentDateTimeUtc()) : m_now(std::move(start)) {}
+    explicit ManualClock(QDateTime start = QDateTime::currentDateTimeUtc())
+        : m_now(std::move(start))
+    {
+    }
     QDateTime now() const override { return m_now; }
     void set(const QDateTime &when) { m_now = when; }
     void advance(qint64 milliseconds) { m_now = m_now.addMSecs(milliseconds); }

@@ -5,13 +5,15 @@
 namespace veltrane {
 
 // Hands a URL (mailto:, a downloaded file…) to the desktop's default application.
-class DesktopOpener {
+class DesktopOpener
+{
 public:
     virtual ~DesktopOpener() = default;
     virtual bool open(const QUrl &url) = 0;
 };
 
-class QtDesktopOpener final : public DesktopOpener {
+class QtDesktopOpener final : public DesktopOpener
+{
 public:
     bool open(const QUrl &url) override;
 };

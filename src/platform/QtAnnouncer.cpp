@@ -9,7 +9,8 @@
 namespace veltrane {
 namespace {
 
-class AnnouncementAccessible final : public QAccessibleObject {
+class AnnouncementAccessible final : public QAccessibleObject
+{
 public:
     explicit AnnouncementAccessible(AnnouncementRegion *region) : QAccessibleObject(region) {}
 

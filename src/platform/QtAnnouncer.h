@@ -8,7 +8,8 @@ namespace veltrane {
 
 // The object that screen readers see as the source of the application's announcements:
 // an alert whose accessible name is the last announced text.
-class AnnouncementRegion final : public QObject {
+class AnnouncementRegion final : public QObject
+{
     Q_OBJECT
 public:
     explicit AnnouncementRegion(QObject *parent = nullptr) : QObject(parent) {}
@@ -21,7 +22,8 @@ private:
 
 // Qt 6.4 has no announcement event, so the text goes out as a name change followed by an
 // alert on AnnouncementRegion; Orca and NVDA speak alerts as they arrive.
-class QtAnnouncer final : public Announcer {
+class QtAnnouncer final : public Announcer
+{
 public:
     QtAnnouncer();
     ~QtAnnouncer() override;

@@ -13,7 +13,8 @@ namespace veltrane {
 // Plays ":/sounds/<name>.mp3" from the application's resources through Qt Multimedia.
 // The player is created on first use so that an application that never plays a sound
 // never loads the multimedia back end.
-class QtSoundCue final : public QObject, public SoundCue {
+class QtSoundCue final : public QObject, public SoundCue
+{
     Q_OBJECT
 public:
     explicit QtSoundCue(QObject *parent = nullptr);

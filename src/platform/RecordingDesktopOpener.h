@@ -7,7 +7,8 @@
 namespace veltrane {
 
 // Stands in for xdg-open in tests: remembers the URLs it was asked to open.
-class RecordingDesktopOpener final : public DesktopOpener {
+class RecordingDesktopOpener final : public DesktopOpener
+{
 public:
     bool open(const QUrl &url) override
     {

@@ -7,7 +7,8 @@
 namespace veltrane {
 
 // Stands in for the sound device in tests: remembers which sounds were asked for.
-class RecordingSoundCue final : public SoundCue {
+class RecordingSoundCue final : public SoundCue
+{
 public:
     void play(const QString &name) override { m_played.append(name); }
     const QStringList &played() const { return m_played; }

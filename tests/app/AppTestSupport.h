@@ -26,8 +26,8 @@ inline void isolatePreferences(const QTemporaryDir &dir)
 inline void clearSession()
 {
     QSettings &store = Preferences::store();
-    for (const char *key : {Preferences::SessionToken, Preferences::UserName, Preferences::NbReferences,
-                            Preferences::NbDovadagraphies})
+    for (const char *key : {Preferences::SessionToken, Preferences::UserName,
+                            Preferences::NbReferences, Preferences::NbDovadagraphies})
         store.remove(QLatin1StringView(key));
     store.sync();
 }
@@ -58,7 +58,8 @@ inline QCoro::Task<> verifyOnce(VeltraService *service, bool *done)
 }
 
 // An AppDelegate wired to recording fakes, a manual clock and a service of the test's choice.
-struct DelegateRig {
+struct DelegateRig
+{
     // realSignInPanel: the sign-in action opens the real panel (and is still counted).
     explicit DelegateRig(VeltraService *service, bool realSignInPanel = false)
     {

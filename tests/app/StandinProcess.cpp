@@ -22,8 +22,9 @@ bool StandinProcess::start(const QStringList &arguments)
     m_process.setStandardErrorFile(QProcess::nullDevice());
     // And it ends with the test process, even when that one crashes.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(QDir(QStringLiteral(VELTRANE_BIN_DIR)).filePath(QStringLiteral("veltrane-standin")),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    m_process.start(
+        QDir(QStringLiteral(VELTRANE_BIN_DIR)).filePath(QStringLiteral("veltrane-standin")),
+        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!m_process.waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(20000);

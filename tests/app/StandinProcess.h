@@ -5,7 +5,8 @@
 #include <QUrl>
 
 // The real veltrane-standin on a free loopback port, for as long as the object lives.
-class StandinProcess {
+class StandinProcess
+{
 public:
     ~StandinProcess();
 

@@ -27,7 +27,8 @@ const LoginSnapshot signedIn{true, QStringLiteral("Camille Martin"), 42, 3};
 bool renderPanel(const QDir &out, const QString &name)
 {
     ClosableWindow window;
-    window.setWindowTitle(ImportWindowManager::panelWindowTitle(QCoreApplication::applicationVersion()));
+    window.setWindowTitle(
+        ImportWindowManager::panelWindowTitle(QCoreApplication::applicationVersion()));
     window.setMenuBar(MainMenu::build());
     window.setContent(new AuthView([] {}));
     window.show();
@@ -69,7 +70,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out.path());
 
     bool ok = renderPanel(out, QStringLiteral("sign-in-first-use.png"));
-    Preferences::store().setValue(QLatin1StringView(Preferences::LastEmail), QStringLiteral("camille.martin@exemple.fr"));
+    Preferences::store().setValue(QLatin1StringView(Preferences::LastEmail),
+                                  QStringLiteral("camille.martin@exemple.fr"));
     ok = renderPanel(out, QStringLiteral("sign-in-remembered-address.png")) && ok;
     ok = renderMenu(out, QStringLiteral("tray-menu-signed-out.png"), signedOut) && ok;
     ok = renderMenu(out, QStringLiteral("tray-menu-signed-in.png"), signedIn) && ok;

@@ -14,7 +14,8 @@ using namespace veltrane;
 using namespace veltrane::test;
 using Role = MenuEntry::Role;
 
-class TestAppDelegate : public QObject {
+class TestAppDelegate : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -68,15 +69,18 @@ void TestAppDelegate::init()
 
 void TestAppDelegate::connectionCueFollowsLoginTransitions_data()
 {
-    QTest::addColumn<QList<bool>>("states");  // login state at each refresh; the first is the set-up one
+    QTest::addColumn<QList<bool>>(
+        "states"); // login state at each refresh; the first is the set-up one
     QTest::addColumn<int>("cues");
 
     QTest::addRow("restored session, then verified") << QList<bool>{true, true} << 1;
     QTest::addRow("restored session, never refreshed again") << QList<bool>{true} << 0;
     QTest::addRow("signed out at launch, then signed in") << QList<bool>{false, true} << 1;
     QTest::addRow("staying signed in plays once") << QList<bool>{false, true, true, true} << 1;
-    QTest::addRow("sign out then in again plays again") << QList<bool>{false, true, false, true} << 2;
-    QTest::addRow("restored, dropped by verification, signed in") << QList<bool>{true, false, true} << 1;
+    QTest::addRow("sign out then in again plays again")
+        << QList<bool>{false, true, false, true} << 2;
+    QTest::addRow("restored, dropped by verification, signed in")
+        << QList<bool>{true, false, true} << 1;
     QTest::addRow("never signed in") << QList<bool>{false, false, false} << 0;
 }
 
@@ -112,7 +116,8 @@ void TestAppDelegate::announcementNamesTheUser_data()
     QTest::addColumn<QString>("announcement");
     QTest::addRow("name") << std::optional<QString>(u"Camille Martin"_qs)
                           << "Camille Martin connecté à VT Redezoduv Safari";
-    QTest::addRow("empty name") << std::optional<QString>(QString()) << "VT Redezoduv Safari connecté";
+    QTest::addRow("empty name") << std::optional<QString>(QString())
+                                << "VT Redezoduv Safari connecté";
     QTest::addRow("no name") << std::optional<QString>() << "VT Redezoduv Safari connecté";
 }
 
@@ -244,7 +249,8 @@ void TestAppDelegate::signingOutClearsTheSessionWithoutConfirmation()
     rig.delegate->setupStatusItem(nullptr);
     connect(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged,
             rig.delegate.get(), &AppDelegate::refreshMenu);
-    QSignalSpy posted(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy posted(&LoginStateNotifier::instance(),
+                      &LoginStateNotifier::VeltraLoginStateChanged);
 
     rig.delegate->activate(Role::Auth);
     QTRY_VERIFY(posted.size() >= 1);
@@ -262,7 +268,8 @@ void TestAppDelegate::signingInOpensTheSignInPanel()
 {
     DelegateRig rig(m_service.get());
     rig.delegate->setupStatusItem(nullptr);
-    QSignalSpy posted(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged);
+    QSignalSpy posted(&LoginStateNotifier::instance(),
+                      &LoginStateNotifier::VeltraLoginStateChanged);
     rig.delegate->activate(Role::Auth);
     QTRY_COMPARE(rig.signInShown, 1);
     QCoreApplication::processEvents();
@@ -298,8 +305,9 @@ void TestAppDelegate::contactOpensAMailMessage()
     QCOMPARE(rig.opener.opened().size(), 1);
     const QUrl url = rig.opener.opened().first();
     QCOMPARE(url.scheme(), u"mailto"_qs);
-    QCOMPARE(url.toString(QUrl::FullyEncoded),
-             u"mailto:"_qs + QLatin1StringView(build::ContactAddress) + u"?subject=VT%20Compagnon"_qs);
+    QCOMPARE(url.toString(QUrl::FullyEncoded), u"mailto:"_qs +
+                                                   QLatin1StringView(build::ContactAddress) +
+                                                   u"?subject=VT%20Compagnon"_qs);
 }
 
 void TestAppDelegate::quitItemEndsTheApplication()

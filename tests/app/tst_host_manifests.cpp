@@ -23,7 +23,8 @@ QJsonObject readManifest(const QString &path)
 
 } // namespace
 
-class TestHostManifests : public QObject {
+class TestHostManifests : public QObject
+{
     Q_OBJECT
 private slots:
     void manifestsGoWhereTheBrowsersAre_data();
@@ -39,7 +40,8 @@ void TestHostManifests::manifestsGoWhereTheBrowsersAre_data()
     QTest::addColumn<bool>("firefox");
     for (const HostManifestWriter::Location &loc : HostManifestWriter::locations())
         QTest::addRow("%s", qPrintable(loc.relativeDir))
-            << loc.browserDir << loc.relativeDir << (loc.family == HostManifestWriter::Family::Firefox);
+            << loc.browserDir << loc.relativeDir
+            << (loc.family == HostManifestWriter::Family::Firefox);
 }
 
 void TestHostManifests::manifestsGoWhereTheBrowsersAre()
@@ -53,7 +55,8 @@ void TestHostManifests::manifestsGoWhereTheBrowsersAre()
     const QString host = u"/opt/veltrane/bin/extension-handler"_qs;
     const QStringList written = HostManifestWriter::writeAll(home.path(), host);
 
-    const QString expected = QDir(home.filePath(manifestDir)).filePath(u"fr.veltrane.companion.json"_qs);
+    const QString expected =
+        QDir(home.filePath(manifestDir)).filePath(u"fr.veltrane.companion.json"_qs);
     QCOMPARE(written, QStringList{expected});
     const QJsonObject m = readManifest(expected);
     QCOMPARE(m.value(u"name"_qs).toString(), QLatin1StringView(nativehost::HostName));
@@ -61,10 +64,12 @@ void TestHostManifests::manifestsGoWhereTheBrowsersAre()
     QCOMPARE(m.value(u"type"_qs).toString(), u"stdio"_qs);
     QVERIFY(!m.value(u"description"_qs).toString().isEmpty());
     if (firefox) {
-        QCOMPARE(m.value(u"allowed_extensions"_qs).toArray(), QJsonArray{nativehost::firefoxExtensionId()});
+        QCOMPARE(m.value(u"allowed_extensions"_qs).toArray(),
+                 QJsonArray{nativehost::firefoxExtensionId()});
         QVERIFY(!m.contains(u"allowed_origins"_qs));
     } else {
-        QCOMPARE(m.value(u"allowed_origins"_qs).toArray(), QJsonArray{nativehost::chromiumAllowedOrigin()});
+        QCOMPARE(m.value(u"allowed_origins"_qs).toArray(),
+                 QJsonArray{nativehost::chromiumAllowedOrigin()});
         QVERIFY(!m.contains(u"allowed_extensions"_qs));
     }
 }
@@ -75,14 +80,18 @@ void TestHostManifests::rewritingFollowsTheExecutable()
     QVERIFY(QDir(home.path()).mkpath(u".config/chromium"_qs));
     QVERIFY(QDir(home.path()).mkpath(u".mozilla"_qs));
     QCOMPARE(HostManifestWriter::writeAll(home.path(), u"/old/extension-handler"_qs).size(), 2);
-    const QStringList second = HostManifestWriter::writeAll(home.path(), u"/new place/extension-handler"_qs);
+    const QStringList second =
+        HostManifestWriter::writeAll(home.path(), u"/new place/extension-handler"_qs);
     QCOMPARE(second.size(), 2);
     for (const QString &path : second)
-        QCOMPARE(readManifest(path).value(u"path"_qs).toString(), u"/new place/extension-handler"_qs);
+        QCOMPARE(readManifest(path).value(u"path"_qs).toString(),
+                 u"/new place/extension-handler"_qs);
     // A home without any browser gets nothing at all.
     QTemporaryDir empty;
     QVERIFY(HostManifestWriter::writeAll(empty.path(), u"/x"_qs).isEmpty());
-    QCOMPARE(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 0);
+    QCOMPARE(
+        QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(),
+        0);
 }
 
 void TestHostManifests::anUnwritableFolderDoesNotStopTheOthers()

@@ -23,7 +23,8 @@ QAction *findAction(QMenuBar *bar, const QString &text)
 
 } // namespace
 
-class TestMainMenu : public QObject {
+class TestMainMenu : public QObject
+{
     Q_OBJECT
 private slots:
     void entriesAndShortcuts_data();
@@ -36,13 +37,20 @@ void TestMainMenu::entriesAndShortcuts_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QKeySequence>("keys");
-    QTest::addRow("quit") << "VT Redezoduv Safari" << "Quitter VT Redezoduv Safari" << QKeySequence(u"Ctrl+Q"_qs);
-    QTest::addRow("undo") << "Édition" << "Annuler" << QKeySequence(u"Ctrl+Z"_qs);
-    QTest::addRow("redo") << "Édition" << "Rétablir" << QKeySequence(u"Ctrl+Shift+Z"_qs);
-    QTest::addRow("cut") << "Édition" << "Couper" << QKeySequence(u"Ctrl+X"_qs);
-    QTest::addRow("copy") << "Édition" << "Copier" << QKeySequence(u"Ctrl+C"_qs);
-    QTest::addRow("paste") << "Édition" << "Coller" << QKeySequence(u"Ctrl+V"_qs);
-    QTest::addRow("select all") << "Édition" << "Tout sélectionner" << QKeySequence(u"Ctrl+A"_qs);
+    QTest::addRow("quit") << "VT Redezoduv Safari"
+                          << "Quitter VT Redezoduv Safari" << QKeySequence(u"Ctrl+Q"_qs);
+    QTest::addRow("undo") << "Édition"
+                          << "Annuler" << QKeySequence(u"Ctrl+Z"_qs);
+    QTest::addRow("redo") << "Édition"
+                          << "Rétablir" << QKeySequence(u"Ctrl+Shift+Z"_qs);
+    QTest::addRow("cut") << "Édition"
+                         << "Couper" << QKeySequence(u"Ctrl+X"_qs);
+    QTest::addRow("copy") << "Édition"
+                          << "Copier" << QKeySequence(u"Ctrl+C"_qs);
+    QTest::addRow("paste") << "Édition"
+                           << "Coller" << QKeySequence(u"Ctrl+V"_qs);
+    QTest::addRow("select all") << "Édition"
+                                << "Tout sélectionner" << QKeySequence(u"Ctrl+A"_qs);
 }
 
 void TestMainMenu::entriesAndShortcuts()

@@ -27,7 +27,8 @@ QString appPath()
 
 // Real menubar-app processes under the offscreen platform, each test with its own home and
 // runtime folder.
-class TestSecondLaunch : public QObject {
+class TestSecondLaunch : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -56,7 +57,8 @@ void TestSecondLaunch::init()
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
     QDir(m_root->path()).mkpath(u"run"_qs);
-    QFile::setPermissions(m_root->filePath(u"run"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_root->filePath(u"run"_qs),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(m_root->path()).mkpath(u"home/.mozilla"_qs);
 }
 
@@ -98,7 +100,10 @@ bool TestSecondLaunch::startPrimary()
         return false;
     // Listening means the start-up has got past the single-instance check.
     const bool up = QTest::qWaitFor(
-        [this] { return QFile::exists(socketPath()) || m_primary->state() == QProcess::NotRunning; }, 30000);
+        [this] {
+            return QFile::exists(socketPath()) || m_primary->state() == QProcess::NotRunning;
+        },
+        30000);
     return up && m_primary->state() == QProcess::Running;
 }
 
@@ -154,7 +159,8 @@ void TestSecondLaunch::secondLaunchHandsOverItsArgumentsAndExits()
     QVERIFY(m_primary->state() == QProcess::Running);
 
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("veltrane://open"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("veltrane://open"),
+                             20000);
     QVERIFY2(log.contains(url.toUtf8()), log.constData());
     // The second process left before building any window: it never logged a start-up.
     QVERIFY(!second.readAllStandardError().contains("no system tray"));
@@ -172,7 +178,8 @@ void TestSecondLaunch::secondLaunchHandsOverItsArgumentsAndExits()
     third.start(appPath(), {u"veltrane://open?again"_qs});
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("veltrane://open?again"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += m_primary->readAllStandardError()).contains("veltrane://open?again"), 20000);
 }
 
 void TestSecondLaunch::staleLockOfADeadInstanceIsTakenOver()
@@ -184,7 +191,8 @@ void TestSecondLaunch::staleLockOfADeadInstanceIsTakenOver()
     const qint64 deadPid = dead.processId() ? dead.processId() : 999999;
     QFile lock(m_root->filePath(u"run/veltrane-menubar.lock"_qs));
     QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(deadPid) + "\nmenubar-app\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(QByteArray::number(deadPid) + "\nmenubar-app\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
     lock.close();
     QFile stale(socketPath());
     QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -193,12 +201,14 @@ void TestSecondLaunch::staleLockOfADeadInstanceIsTakenOver()
     QVERIFY(startPrimary());
     // The socket file was already there: wait until the new instance answers on it.
     QLocalSocket probe;
-    const bool answered = QTest::qWaitFor([&] {
-        if (m_primary->state() != QProcess::Running)
-            return true;
-        probe.connectToServer(socketPath());
-        return probe.waitForConnected(200);
-    }, 30000);
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            if (m_primary->state() != QProcess::Running)
+                return true;
+            probe.connectToServer(socketPath());
+            return probe.waitForConnected(200);
+        },
+        30000);
     QVERIFY(answered);
     QCOMPARE(m_primary->state(), QProcess::Running);
     QCOMPARE(probe.state(), QLocalSocket::ConnectedState);
@@ -231,7 +241,8 @@ void TestSecondLaunch::closingTheLastPanelLeavesTheAppRunning()
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 0);
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("panel closed"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("panel closed"),
+                             20000);
     // Still there, and still answering.
     QVERIFY(m_primary->state() == QProcess::Running);
     QLocalSocket probe;

@@ -27,7 +27,8 @@ bool signInPanelShown()
 
 // The whole start-up sequence against the real stand-in, with the real sign-in panel and the
 // window that stands in for the tray on this offscreen desktop.
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -103,7 +104,8 @@ void TestStartup::withRejectedSessionTheSignInPanelOpens()
     delegate.applicationDidFinishLaunching(new FallbackStatusFront(&delegate));
 
     // The stored state shows first, without any cue.
-    QCOMPARE(delegate.menuModel()->entry(Role::Status).title, u"● Connecté en tant que Ancien Nom"_qs);
+    QCOMPARE(delegate.menuModel()->entry(Role::Status).title,
+             u"● Connecté en tant que Ancien Nom"_qs);
     QVERIFY(finished.wait(20000));
     QCOMPARE(rig.signInShown, 1);
     QVERIFY(signInPanelShown());
@@ -134,7 +136,8 @@ void TestStartup::withStoredSessionNoPanelAndOneCue()
     QVERIFY(!signInPanelShown());
     QTRY_COMPARE(rig.sound.played(), QStringList{u"Son_Connexion"_qs});
     QCOMPARE(rig.announcer.announced().size(), 1);
-    QCOMPARE(rig.announcer.announced().first().text, u"Camille Martin connecté à VT Redezoduv Safari"_qs);
+    QCOMPARE(rig.announcer.announced().first().text,
+             u"Camille Martin connecté à VT Redezoduv Safari"_qs);
     QVERIFY(!delegate.menuModel()->entry(Role::Counts).hidden);
 
     // Further refreshes while signed in play nothing more.

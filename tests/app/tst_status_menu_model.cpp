@@ -32,7 +32,8 @@ QList<MenuEntry> expectedEntries(const QString &status, const QString &counts, b
         countsEntry,
         MenuEntry{},
         e(Role::Pending, {}, true, true),
-        e(Role::FileImport, QStringLiteral("Enregistrer une référence par son fichier"), panelsEnabled),
+        e(Role::FileImport, QStringLiteral("Enregistrer une référence par son fichier"),
+          panelsEnabled),
         e(Role::DOIImport, QStringLiteral("Enregistrer une référence par son DOI"), panelsEnabled),
         MenuEntry{},
         e(Role::Auth, auth),
@@ -46,7 +47,8 @@ QList<MenuEntry> expectedEntries(const QString &status, const QString &counts, b
 
 } // namespace
 
-class TestStatusMenuModel : public QObject {
+class TestStatusMenuModel : public QObject
+{
     Q_OBJECT
 private slots:
     void everyEntryFollowsTheLoginState_data();
@@ -62,7 +64,7 @@ void TestStatusMenuModel::everyEntryFollowsTheLoginState_data()
     QTest::addColumn<std::optional<qint64>>("dovadagraphies");
     QTest::addColumn<std::optional<QString>>("version");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("counts");  // empty: the line stays hidden
+    QTest::addColumn<QString>("counts"); // empty: the line stays hidden
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QString>("versionTitle");
@@ -76,38 +78,41 @@ void TestStatusMenuModel::everyEntryFollowsTheLoginState_data()
     const std::optional<QString> v = QStringLiteral("1.0.0");
     const QString vTitle = QStringLiteral("VT Redezoduv Safari 1.0.0");
 
-    QTest::addRow("signed out") << false << none << noCount << noCount << v
-                                << "○ Non connecté" << "" << out << outTip << vTitle;
+    QTest::addRow("signed out") << false << none << noCount << noCount << v << "○ Non connecté"
+                                << "" << out << outTip << vTitle;
     QTest::addRow("signed out, stale name and counts ignored")
         << false << std::optional<QString>(u"Camille"_qs) << std::optional<qint64>(3)
-        << std::optional<qint64>(4) << v << "○ Non connecté" << "" << out << outTip << vTitle;
+        << std::optional<qint64>(4) << v << "○ Non connecté"
+        << "" << out << outTip << vTitle;
     QTest::addRow("signed in, name stored")
         << true << std::optional<QString>(u"Camille Martin"_qs) << std::optional<qint64>(2)
         << std::optional<qint64>(12) << v << "● Connecté en tant que Camille Martin"
         << "2 références — 12 dovadagraphies" << in << inTip << vTitle;
     QTest::addRow("signed in, empty name stored")
         << true << std::optional<QString>(QString()) << noCount << noCount << v
-        << "● Connecté en tant que " << "" << in << inTip << vTitle;
-    QTest::addRow("signed in, no name")
-        << true << none << noCount << noCount << v << "● Connecté" << "" << in << inTip << vTitle;
+        << "● Connecté en tant que "
+        << "" << in << inTip << vTitle;
+    QTest::addRow("signed in, no name") << true << none << noCount << noCount << v << "● Connecté"
+                                        << "" << in << inTip << vTitle;
     QTest::addRow("singular: 1 and 0")
         << true << std::optional<QString>(u"C"_qs) << std::optional<qint64>(1)
         << std::optional<qint64>(0) << v << "● Connecté en tant que C"
         << "1 référence — 0 dovadagraphie" << in << inTip << vTitle;
     QTest::addRow("large counts in plain decimal")
         << true << none << std::optional<qint64>(12345) << std::optional<qint64>(2) << v
-        << "● Connecté" << "12345 références — 2 dovadagraphies" << in << inTip << vTitle;
+        << "● Connecté"
+        << "12345 références — 2 dovadagraphies" << in << inTip << vTitle;
     QTest::addRow("only references cached: hidden")
-        << true << none << std::optional<qint64>(5) << noCount << v << "● Connecté" << "" << in
-        << inTip << vTitle;
+        << true << none << std::optional<qint64>(5) << noCount << v << "● Connecté"
+        << "" << in << inTip << vTitle;
     QTest::addRow("only dovadagraphies cached: hidden")
-        << true << none << noCount << std::optional<qint64>(5) << v << "● Connecté" << "" << in
-        << inTip << vTitle;
+        << true << none << noCount << std::optional<qint64>(5) << v << "● Connecté"
+        << "" << in << inTip << vTitle;
     QTest::addRow("no version") << false << none << noCount << noCount << none << "○ Non connecté"
                                 << "" << out << outTip << "VT Redezoduv Safari —";
     QTest::addRow("empty version") << false << none << noCount << noCount
-                                   << std::optional<QString>(QString()) << "○ Non connecté" << ""
-                                   << out << outTip << "VT Redezoduv Safari —";
+                                   << std::optional<QString>(QString()) << "○ Non connecté"
+                                   << "" << out << outTip << "VT Redezoduv Safari —";
 }
 
 void TestStatusMenuModel::everyEntryFollowsTheLoginState()
@@ -126,17 +131,22 @@ void TestStatusMenuModel::everyEntryFollowsTheLoginState()
     StatusMenuModel model(version);
     model.refresh({loggedIn, name, references, dovadagraphies});
 
-    const QList<MenuEntry> expected =
-        expectedEntries(status, counts, counts.isEmpty(), loggedIn,
-                        loggedIn ? QStringLiteral("Se déconnecter") : QStringLiteral("Se connecter…"),
-                        versionTitle);
+    const QList<MenuEntry> expected = expectedEntries(status, counts, counts.isEmpty(), loggedIn,
+                                                      loggedIn ? QStringLiteral("Se déconnecter")
+                                                               : QStringLiteral("Se connecter…"),
+                                                      versionTitle);
     QCOMPARE(model.entries().size(), 13);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const MenuEntry &got = model.entries()[i];
         const MenuEntry &want = expected[i];
-        QVERIFY2(got == want, qPrintable(QStringLiteral("entry %1: got \"%2\" enabled=%3 hidden=%4 tip=\"%5\" keys=\"%6\"")
-                                             .arg(i + 1).arg(got.title).arg(got.enabled)
-                                             .arg(got.hidden).arg(got.toolTip, got.keySequence)));
+        QVERIFY2(got == want,
+                 qPrintable(QStringLiteral(
+                                "entry %1: got \"%2\" enabled=%3 hidden=%4 tip=\"%5\" keys=\"%6\"")
+                                .arg(i + 1)
+                                .arg(got.title)
+                                .arg(got.enabled)
+                                .arg(got.hidden)
+                                .arg(got.toolTip, got.keySequence)));
     }
     QCOMPARE(model.icon().iconName, icon);
     QCOMPARE(model.icon().toolTip, toolTip);

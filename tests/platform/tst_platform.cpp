@@ -8,8 +8,8 @@
 
 using namespace veltrane;
 
-
-class TestPlatform : public QObject {
+class TestPlatform : public QObject
+{
     Q_OBJECT
 private slots:
     void everySoundIsAShortMp3_data();
@@ -21,7 +21,8 @@ private slots:
 void TestPlatform::everySoundIsAShortMp3_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"Son_Validation", "Son_Erreur", "Son_Copier", "Son_Connexion", "Son_MiseAJour"})
+    for (const char *name :
+         {"Son_Validation", "Son_Erreur", "Son_Copier", "Son_Connexion", "Son_MiseAJour"})
         QTest::addRow("%s", name) << QString::fromLatin1(name);
 }
 
@@ -34,8 +35,8 @@ void TestPlatform::everySoundIsAShortMp3()
     QVERIFY(bytes.size() > 200);
     QVERIFY(bytes.size() < 16 * 1024);
     // An ID3 tag or an MPEG audio frame header.
-    const bool mp3 = bytes.startsWith("ID3") ||
-                     (uchar(bytes[0]) == 0xFF && (uchar(bytes[1]) & 0xE0) == 0xE0);
+    const bool mp3 =
+        bytes.startsWith("ID3") || (uchar(bytes[0]) == 0xFF && (uchar(bytes[1]) & 0xE0) == 0xE0);
     QVERIFY(mp3);
 }
 
@@ -45,7 +46,7 @@ void TestPlatform::playingIsSilentWithoutDeviceOrSound()
     cue.play(QStringLiteral("Son_Inexistant"));
     cue.play(QStringLiteral("Son_Connexion"));
     cue.play(QStringLiteral("Son_Connexion"));
-    QTest::qWait(0);  // lets a back end that queued work run it: nothing may crash
+    QTest::qWait(0); // lets a back end that queued work run it: nothing may crash
 }
 
 void TestPlatform::announcementReachesAssistiveTechnologies()
@@ -53,11 +54,13 @@ void TestPlatform::announcementReachesAssistiveTechnologies()
     // The offscreen platform has no accessibility bridge to receive the alert itself; what a
     // screen reader reads when it arrives is the region's accessible interface.
     QtAnnouncer announcer;
-    announcer.announce(QStringLiteral("Camille Martin connecté à VT Redezoduv Safari"), Announcer::HighPriority);
+    announcer.announce(QStringLiteral("Camille Martin connecté à VT Redezoduv Safari"),
+                       Announcer::HighPriority);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(announcer.region());
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::AlertMessage);
-    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Camille Martin connecté à VT Redezoduv Safari"));
+    QCOMPARE(iface->text(QAccessible::Name),
+             QStringLiteral("Camille Martin connecté à VT Redezoduv Safari"));
     QVERIFY(iface->parent());
     QCOMPARE(iface->parent()->role(), QAccessible::Application);
 
