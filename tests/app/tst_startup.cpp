@@ -39,6 +39,7 @@ private slots:
     void withRejectedSessionTheSignInPanelOpens();
     void withStoredSessionNoPanelAndOneCue();
     void fallbackWindowOffersTheMenu();
+    void returningToTheFallbackWindowOpensTheMenu();
 
 private:
     QTemporaryDir m_config;
@@ -186,6 +187,23 @@ void TestStartup::fallbackWindowOffersTheMenu()
     auth->click();
     QCoreApplication::processEvents();
     QCOMPARE(rig.signInShown, 2);
+}
+
+void TestStartup::returningToTheFallbackWindowOpensTheMenu()
+{
+    FallbackMenuWindow window;
+    QSignalSpy opened(&window, &FallbackMenuWindow::aboutToOpen);
+    QEvent activate(QEvent::WindowActivate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    // Appearing at launch is not the user opening the menu.
+    QCoreApplication::sendEvent(&window, &activate);
+    QCOMPARE(opened.size(), 0);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCOMPARE(opened.size(), 1);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCOMPARE(opened.size(), 2);
 }
 
 QTEST_MAIN(TestStartup)
