@@ -12,20 +12,20 @@ const QStringList &FaultPlan::routeNames()
     return names;
 }
 
-bool FaultPlan::add(const QString &spec, QString *error)
+bool FaultPlan::add(const QString &faultText, QString *error)
 {
-    const qsizetype colon = spec.indexOf(u':');
-    const QString route = colon < 0 ? spec : spec.left(colon);
+    const qsizetype colon = faultText.indexOf(u':');
+    const QString route = colon < 0 ? faultText : faultText.left(colon);
     if (!routeNames().contains(route)) {
         *error = QStringLiteral("unknown route \"%1\" in --fault %2 (routes: %3)")
-                     .arg(route, spec, routeNames().join(u", "));
+                     .arg(route, faultText, routeNames().join(u", "));
         return false;
     }
     if (colon < 0) {
-        *error = QStringLiteral("--fault %1: missing \":KIND\"").arg(spec);
+        *error = QStringLiteral("--fault %1: missing \":KIND\"").arg(faultText);
         return false;
     }
-    const QString kindAndValue = spec.mid(colon + 1);
+    const QString kindAndValue = faultText.mid(colon + 1);
     const qsizetype equals = kindAndValue.indexOf(u'=');
     const QString kind = equals < 0 ? kindAndValue : kindAndValue.left(equals);
     const QString value = equals < 0 ? QString() : kindAndValue.mid(equals + 1);
@@ -50,7 +50,7 @@ bool FaultPlan::add(const QString &spec, QString *error)
     }
     if (!ok) {
         *error = QStringLiteral("--fault %1: expected delay=MS, status=CODE, body=TEXT or drop")
-                     .arg(spec);
+                     .arg(faultText);
         return false;
     }
     return true;

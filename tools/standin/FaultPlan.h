@@ -26,7 +26,7 @@ public:
     static const QStringList &routeNames();
 
     // Reads one "ROUTE:KIND[=VALUE]" flag; on error returns false and sets the message.
-    bool add(const QString &spec, QString *error);
+    bool add(const QString &faultText, QString *error);
 
     RouteFault faultFor(const QString &route) const { return m_faults.value(route); }
 
