@@ -26,17 +26,22 @@ struct LaterDeleter
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Qt turns an HTTP status of 4xx or 5xx into an error code of the content (2xx) or server
-// (4xx) ranges; those replies are still HTTP replies to read. Everything else that carries an
-// error never completed an exchange and reaches the caller as a transport error.
+// Qt turns an HTTP status of 400 and above into an error code: one of the content (2xx) or
+// server (4xx) ranges, or ProtocolInvalidOperationError (400, 418) and
+// ProxyAuthenticationRequiredError (407). Those replies are still HTTP replies to read.
+// Everything else that carries an error never completed an exchange and reaches the caller as
+// a transport error.
 bool isTransportFailure(const QNetworkReply &reply)
 {
-    const int code = reply.error();
+    const QNetworkReply::NetworkError code = reply.error();
     if (code == QNetworkReply::NoError)
         return false;
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return true;
-    return !((code >= 201 && code <= 299) || (code >= 401 && code <= 499));
+    if ((code >= 201 && code <= 299) || (code >= 401 && code <= 499))
+        return false;
+    return code != QNetworkReply::ProtocolInvalidOperationError &&
+           code != QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 std::optional<qint64> storedInteger(const char *key)

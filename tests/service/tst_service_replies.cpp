@@ -127,6 +127,15 @@ void ServiceRepliesTest::readings_data()
     row("duplicate: new DOI", "checkDuplicate", 200, R"({"existe":false})", "-");
     row("duplicate: status 500", "checkDuplicate", 500, R"({"existe":true,"IdRef":42})",
         "error 1: Erreur HTTP 500");
+    // Qt files 400, 407 and 418 under other error codes than the rest of 4xx; they are still
+    // HTTP replies.
+    row("duplicate: status 400", "checkDuplicate", 400, "{}", "error 1: Erreur HTTP 400");
+    row("duplicate: status 407", "checkDuplicate", 407, "{}", "error 1: Erreur HTTP 407");
+    row("duplicate: IdRef 1e3", "checkDuplicate", 200, R"({"existe":true,"IdRef":1e3})", "1000");
+    row("duplicate: IdRef past 2^53", "checkDuplicate", 200,
+        R"({"existe":true,"IdRef":9007199254740993})", "9007199254740993");
+    row("duplicate: IdRef past 64 bits", "checkDuplicate", 200,
+        R"({"existe":true,"IdRef":1e19})", "-");
     row("duplicate: not JSON", "checkDuplicate", 200, "<html>", invalid);
     row("duplicate: array", "checkDuplicate", 200, "[1]", invalid);
     row("duplicate: empty body", "checkDuplicate", 200, "", invalid);
@@ -149,10 +158,14 @@ void ServiceRepliesTest::readings_data()
     row("save: mistyped texts", "importReference", 200,
         R"({"OK":true,"ID":1,"MSG":5,"IDENT":null})", "ok=1 idRef=1 message= duplicate=0 ident=-");
     row("save: status 404", "importReference", 404, R"({"OK":true})", "error 1: Erreur HTTP 404");
+    row("save: status 400", "importReference", 400, R"({"OK":true})", "error 1: Erreur HTTP 400");
+    row("save: status 418", "importReference", 418, R"({"OK":true})", "error 1: Erreur HTTP 418");
     row("save: not JSON", "importReference", 200, "OK", invalid);
 
     row("line: status 500 read anyway", "addToDovadagraphy", 500,
         R"({"OK":true,"IdBiL":7,"MSG":"Ajoutée"})", "ok=1 idBiL=7 message=Ajoutée");
+    row("line: status 400 read anyway", "addToDovadagraphy", 400, R"({"OK":true,"IdBiL":7})",
+        "ok=1 idBiL=7 message=");
     row("line: OK 2", "addToDovadagraphy", 200, R"({"OK":2,"IdBiL":7})", "ok=0 idBiL=7 message=");
     row("line: OK 1.0", "addToDovadagraphy", 200, R"({"OK":1.0})", "ok=1 idBiL=- message=");
     row("line: IdBiL text", "addToDovadagraphy", 200, R"({"OK":1,"IdBiL":"7"})",
@@ -164,6 +177,7 @@ void ServiceRepliesTest::readings_data()
     row("note: OK 2", "updateNote", 200, R"({"OK":2})", "false");
     row("note: OK text", "updateNote", 200, R"({"OK":"true"})", "false");
     row("note: status 500 read anyway", "updateNote", 500, R"({"OK":true})", "true");
+    row("note: status 418 read anyway", "updateNote", 418, R"({"OK":1})", "true");
     row("note: not JSON", "updateNote", 200, "true", "false");
 
     row("groups: first non-empty key", "fetchGroups", 200,
@@ -189,6 +203,8 @@ void ServiceRepliesTest::readings_data()
         "2:B|1:A|2:B");
     row("groups: flag and status not consulted", "fetchGroups", 500,
         R"({"OK":false,"groupes":[{"IdGp":"1","Titre":"A"}]})", "1:A");
+    row("groups: status 400 read anyway", "fetchGroups", 400,
+        R"({"groupes":[{"IdGp":"1","Titre":"A"}]})", "1:A");
     row("groups: expired session", "fetchGroups", 200, R"({"OK":false})", "");
     row("groups: not JSON", "fetchGroups", 200, "<html>", "");
     row("groups: not an array", "fetchGroups", 200, R"({"groupes":{"IdGp":"1","Titre":"A"}})", "");
