@@ -38,8 +38,14 @@ QString newItemId()
 
 CslItem CslItemJson::toItem() const
 {
+    // Qt's JSON parser drops a U+FEFF that opens a string written without escapes (it decodes
+    // the run like a file and takes the character for a byte-order mark), so a value starting
+    // with one would lose it. The escaped form is read back whole. Its UTF-8 bytes can only
+    // occur inside string values, since the keys are ours.
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        json.contains(Bom) ? QByteArray(json).replace(Bom, "\\ufeff") : json, &error);
     if (error.error != QJsonParseError::NoError)
         qCCritical(lcReaders) << "item text does not parse:" << error.errorString();
     return document.object();

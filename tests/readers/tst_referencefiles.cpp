@@ -208,6 +208,8 @@ void TestReferenceFiles::itemTextIsQtCompactJson_data()
         << int(ReferenceFormat::Nbib);
     QTest::addRow("lone surrogate from a caller's text")
         << u"@a{k, title = {x"_s + QChar(0xD800) + u"y}}"_s << int(ReferenceFormat::Bib);
+    QTest::addRow("values starting with a zero width no-break space")
+        << u"TI  - \uFEFFTitle\nAU  - \uFEFF\nVL  - \uFEFF\uFEFF\n"_s << int(ReferenceFormat::Ris);
 }
 
 void TestReferenceFiles::itemTextIsQtCompactJson()
