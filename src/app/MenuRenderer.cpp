@@ -40,7 +40,9 @@ void MenuRenderer::render(const StatusMenuModel &model)
             continue;
         action->setText(e.title);
         action->setEnabled(e.enabled);
-        action->setToolTip(e.toolTip.isEmpty() ? e.title : e.toolTip);
+        // Only lines that have something to add carry a tooltip; the menu would otherwise
+        // repeat every title under the pointer.
+        action->setToolTip(e.toolTip);
         action->setShortcut(QKeySequence(e.keySequence));
         if (e.role == MenuEntry::Role::Status) {
             QFont font = action->font();

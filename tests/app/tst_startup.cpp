@@ -2,14 +2,18 @@
 #include "StandinProcess.h"
 
 #include "app/FallbackMenuWindow.h"
+#include "app/MenuRenderer.h"
 #include "windows/AuthView.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace veltrane;
 using namespace veltrane::test;
@@ -40,6 +44,8 @@ private slots:
     void withStoredSessionNoPanelAndOneCue();
     void fallbackWindowOffersTheMenu();
     void returningToTheFallbackWindowOpensTheMenu();
+    void statusMenuToolTips_data();
+    void statusMenuToolTips();
 
 private:
     QTemporaryDir m_config;
@@ -204,6 +210,43 @@ void TestStartup::returningToTheFallbackWindowOpensTheMenu()
     QCoreApplication::sendEvent(&window, &deactivate);
     QCoreApplication::sendEvent(&window, &activate);
     QCOMPARE(opened.size(), 2);
+}
+
+void TestStartup::statusMenuToolTips_data()
+{
+    QTest::addColumn<int>("row"); // position in the status menu
+    QTest::addColumn<QString>("toolTip");
+    // Only the counts line explains itself; the other lines say all there is in their title.
+    QTest::addRow("status line") << 0 << QString();
+    QTest::addRow("counts line") << 1 << u"Cliquer pour actualiser"_qs;
+    QTest::addRow("file import") << 4 << QString();
+    QTest::addRow("DOI") << 5 << QString();
+    QTest::addRow("sign out") << 7 << QString();
+    QTest::addRow("contact") << 9 << QString();
+    QTest::addRow("version") << 11 << QString();
+    QTest::addRow("quit") << 12 << QString();
+}
+
+void TestStartup::statusMenuToolTips()
+{
+    QFETCH(int, row);
+    QFETCH(QString, toolTip);
+    StatusMenuModel model(u"1.0.0"_qs);
+    model.refresh({true, u"Camille Martin"_qs, 2, 12});
+    QMenu menu;
+    MenuRenderer renderer(&menu);
+    renderer.render(model);
+    menu.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+
+    QAction *action = menu.actions().at(row);
+    QVERIFY(action->isVisible());
+    const QPoint at = menu.actionGeometry(action).center();
+    QHelpEvent help(QEvent::ToolTip, at, menu.mapToGlobal(at));
+    QCoreApplication::sendEvent(&menu, &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), toolTip);
+    QToolTip::hideText();
+    menu.close();
 }
 
 QTEST_MAIN(TestStartup)
