@@ -13,7 +13,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 log=$(mktemp -t veltrane-standin.XXXXXX)
-coproc STANDIN { exec "$bin/veltrane-standin" --port 0 2>"$log"; }
+# VELTRANE_STANDIN_REQUEST_LOG=FILE: the stand-in appends one line per request it answers.
+standin_args=(--port 0)
+[ -n "${VELTRANE_STANDIN_REQUEST_LOG:-}" ] && standin_args+=(--request-log "$VELTRANE_STANDIN_REQUEST_LOG")
+coproc STANDIN { exec "$bin/veltrane-standin" "${standin_args[@]}" 2>"$log"; }
 standin_pid=$STANDIN_PID
 app_pid=
 stop_all() {
