@@ -106,6 +106,9 @@ void TestReferenceFiles::routingByExtension_data()
     QTest::addRow("json skipped") << u"refs.json"_s << BibFile << QStringList{};
     QTest::addRow("no extension skipped") << u"refs"_s << BibFile << QStringList{};
     QTest::addRow("empty file") << u"empty.bib"_s << QByteArray() << QStringList{};
+    QTest::addRow("noncharacters are valid UTF-8")
+        << u"nonchar.bib"_s << QByteArray("@a{k, title = {x\xEF\xBF\xBE\xF4\x8F\xBF\xBF}}")
+        << QStringList{u"x\uFFFE\U0010FFFF"_s};
 }
 
 void TestReferenceFiles::routingByExtension()
