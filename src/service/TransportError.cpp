@@ -1,5 +1,7 @@
 #include "service/TransportError.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace veltrane {
@@ -11,6 +13,11 @@ TransportError::TransportError(QNetworkReply::NetworkError code, QString descrip
 
 TransportError TransportError::fromReply(const QNetworkReply &reply)
 {
+    // A request that may not be sent twice fails this way when its connection closed before
+    // the reply: the user sees the closed connection, in Qt's own words.
+    if (reply.error() == QNetworkReply::ContentReSendError)
+        return TransportError(QNetworkReply::RemoteHostClosedError,
+                              QCoreApplication::translate("QHttp", "Connection closed"));
     return TransportError(reply.error(), reply.errorString());
 }
 

@@ -3,6 +3,7 @@
 #include "service/Config.h"
 #include "service/FormEncoding.h"
 #include "service/NoCookieJar.h"
+#include "service/OneShotBody.h"
 #include "service/Preferences.h"
 #include "service/ReplyReading.h"
 #include "service/ServiceLog.h"
@@ -142,13 +143,23 @@ QByteArray VeltraService::withSessionParameter(QByteArray body) const
     return body.append(session.bytes());
 }
 
-QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body)
+QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body,
+                                                                Delivery delivery)
 {
     if (m_closing)
         throw TransportError(QNetworkReply::OperationCanceledError,
                              QStringLiteral("Operation canceled"));
     qCDebug(lcService) << "POST" << script;
-    co_return co_await finish(m_session->post(serviceRequest(script), body));
+    QNetworkRequest request = serviceRequest(script);
+    if (delivery == Delivery::MayResend)
+        co_return co_await finish(m_session->post(request, body));
+    // Unbuffered, Qt reads the body straight from the device, which refuses to rewind.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto *device = new OneShotBody(std::move(body));
+    QNetworkReply *reply = m_session->post(request, device);
+    device->setParent(reply);
+    co_return co_await finish(reply);
 }
 
 QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *started)

@@ -90,8 +90,13 @@ private:
     QCoro::Task<std::optional<QJsonObject>> postInfoLogin(QString token);
     QCoro::Task<> addToGroup(qint64 idRef, QString groupId);
 
-    // Sends one form-encoded POST through the private manager; throws TransportError.
-    QCoro::Task<HttpOutcome> postForm(QString script, QByteArray body);
+    enum class Delivery { MayResend, AtMostOnce };
+
+    // Sends one form-encoded POST through the private manager; throws TransportError. A
+    // request that writes goes AtMostOnce: Qt does not send it again after a connection closed
+    // before the reply, since the script may already have run.
+    QCoro::Task<HttpOutcome> postForm(QString script, QByteArray body,
+                                      Delivery delivery = Delivery::MayResend);
     // Awaits a started reply and reads it; throws TransportError.
     static QCoro::Task<HttpOutcome> finish(QNetworkReply *reply);
     QNetworkRequest serviceRequest(const QString &script) const;

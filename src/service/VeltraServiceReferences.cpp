@@ -39,8 +39,9 @@ QCoro::Task<ImportResult> VeltraService::importReference(QString cslJson, QList<
 {
     FormBody body;
     body.text("Reference", cslJson);
-    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceAjout.php"),
-                                                  withSessionParameter(body.bytes()));
+    const HttpOutcome outcome =
+        co_await postForm(QStringLiteral("Ajax/VTReferenceAjout.php"),
+                          withSessionParameter(body.bytes()), Delivery::AtMostOnce);
     // Unlike the other scripts, a reply that is not HTTP reads as an unexpected reply here.
     if (!outcome.isHttp)
         throw VeltraError::invalidResponse();
@@ -74,7 +75,7 @@ QCoro::Task<> VeltraService::addToGroup(qint64 idRef, QString groupId)
     // The reference stays saved whatever happens to its placement: nothing of the reply is read.
     try {
         co_await postForm(QStringLiteral("Ajax/VTGroupeLigneAjout.php"),
-                          withSessionParameter(body.bytes()));
+                          withSessionParameter(body.bytes()), Delivery::AtMostOnce);
     } catch (...) {
     }
 }
@@ -83,8 +84,9 @@ QCoro::Task<DovadagraphyLineResult> VeltraService::addToDovadagraphy(qint64 idRe
 {
     FormBody body;
     body.integer("IdRef", idRef).text("IdBi", dovadaId);
-    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTDovadaLigneAjout.php"),
-                                                  withSessionParameter(body.bytes()));
+    const HttpOutcome outcome =
+        co_await postForm(QStringLiteral("Ajax/VTDovadaLigneAjout.php"),
+                          withSessionParameter(body.bytes()), Delivery::AtMostOnce);
     DovadagraphyLineResult result;
     const auto reply = reply::object(outcome.body);
     if (!reply)

@@ -28,7 +28,8 @@ QCoro::Task<> VeltraService::performLogin(QString email, QString password)
 {
     FormBody body;
     body.text("email", email).text("password", password);
-    const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/Login.php"), body.bytes());
+    const HttpOutcome outcome =
+        co_await postForm(QStringLiteral("Ajax/Login.php"), body.bytes(), Delivery::AtMostOnce);
     if (!outcome.isHttp)
         throw VeltraError::httpError(0);
     if (outcome.status != 200)

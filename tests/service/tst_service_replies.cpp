@@ -134,8 +134,8 @@ void ServiceRepliesTest::readings_data()
     row("duplicate: IdRef 1e3", "checkDuplicate", 200, R"({"existe":true,"IdRef":1e3})", "1000");
     row("duplicate: IdRef past 2^53", "checkDuplicate", 200,
         R"({"existe":true,"IdRef":9007199254740993})", "9007199254740993");
-    row("duplicate: IdRef past 64 bits", "checkDuplicate", 200,
-        R"({"existe":true,"IdRef":1e19})", "-");
+    row("duplicate: IdRef past 64 bits", "checkDuplicate", 200, R"({"existe":true,"IdRef":1e19})",
+        "-");
     row("duplicate: not JSON", "checkDuplicate", 200, "<html>", invalid);
     row("duplicate: array", "checkDuplicate", 200, "[1]", invalid);
     row("duplicate: empty body", "checkDuplicate", 200, "", invalid);

@@ -49,6 +49,8 @@ private slots:
 
     void concurrentFetchesAllInFlight();
     void savesAReferenceEndToEnd();
+    void droppedWriteIsSentOnce_data();
+    void droppedWriteIsSentOnce();
 };
 
 void ServiceStandinTest::concurrentFetchesAllInFlight()
@@ -153,6 +155,57 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
                            "&Note=%C3%80%20relire%20%26%20citer&_vtSC=" + token));
     run(service.logout());
     QVERIFY(!VeltraService::isLoggedIn());
+}
+
+void ServiceStandinTest::droppedWriteIsSentOnce_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected");
+
+    // A connection closed before any reply byte says nothing of whether the script ran: a
+    // request that writes is never sent a second time behind the user's back.
+    QTest::addRow("save") << "ajout" << QByteArray("POST /Ajax/VTReferenceAjout.php ") << 1;
+    QTest::addRow("group line") << "groupe" << QByteArray("POST /Ajax/VTGroupeLigneAjout.php ")
+                                << 1;
+    QTest::addRow("dovadagraphy line")
+        << "dovada" << QByteArray("POST /Ajax/VTDovadaLigneAjout.php ") << 1;
+    QTest::addRow("sign-in") << "login" << QByteArray("POST /Ajax/Login.php ") << 1;
+}
+
+void ServiceStandinTest::droppedWriteIsSentOnce()
+{
+    QFETCH(QString, route);
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("requests.log"));
+    StandinProcess standin({QStringLiteral("--request-log"), log, QStringLiteral("--fault"),
+                            route + QStringLiteral(":drop")});
+    QVERIFY(standin.origin().isValid());
+    VeltraService service(standin.origin(), standin.origin(), standin.origin());
+    // A first exchange leaves a kept-alive connection for the request under test to reuse.
+    const auto signedIn =
+        run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")));
+    std::exception_ptr error = signedIn.error;
+    if (route != "login") {
+        QVERIFY(!error);
+        QVERIFY(!run(service.checkDuplicate(QStringLiteral("10.1/x"))).error);
+        const QString csl = QStringLiteral(R"({"DOI":"10.1000/vt.2021.001","title":"T"})");
+        if (route == "ajout")
+            error = run(service.importReference(csl, {})).error;
+        else if (route == "groupe")
+            QVERIFY(!run(service.importReference(csl, {QStringLiteral("1")})).error);
+        else
+            error = run(service.addToDovadagraphy(1, QStringLiteral("1"))).error;
+    }
+    if (route != "groupe") {
+        const auto transport = errorAs<TransportError>(error);
+        QVERIFY(transport);
+        QCOMPARE(transport->code(), QNetworkReply::RemoteHostClosedError);
+    }
+    QCOMPARE(countStarting(logLines(log), line), expected);
 }
 
 QTEST_GUILESS_MAIN(ServiceStandinTest)
