@@ -9,6 +9,7 @@
 
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -99,6 +100,25 @@ void TestStartup::withoutSessionTheSignInPanelOpens()
     QVERIFY(signInPanelShown());
     QCoreApplication::processEvents();
     QVERIFY(rig.sound.played().isEmpty());
+
+    // Signing in there closes the panel; the menu turns connected and greets the user once,
+    // although the sign-in and the name refresh that follows it both announce a new state.
+    auto *panel = qobject_cast<AuthView *>(ImportWindowManager::shared().window()->content());
+    QSignalSpy changed(&delegate, &AppDelegate::menuChanged);
+    QTest::keyClicks(panel->emailField(), u"demo@veltrane.test"_qs);
+    QTest::keyClicks(panel->passwordField(), u"veltrane"_qs);
+    QTest::keyClick(panel->passwordField(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!signInPanelShown(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(menu.entry(Role::Status).title,
+                              u"● Connecté en tant que Camille Martin"_qs, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu.entry(Role::Counts).hidden, 15000);
+    QTRY_VERIFY(changed.size() >= 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.sound.played(), QStringList{u"Son_Connexion"_qs});
+    QCOMPARE(rig.announcer.announced().size(), 1);
+    QCOMPARE(menu.entry(Role::Auth).title, u"Se déconnecter"_qs);
+    QVERIFY(menu.entry(Role::FileImport).enabled);
+    QCOMPARE(menu.icon().iconName, u"books.vertical.fill"_qs);
 }
 
 void TestStartup::withRejectedSessionTheSignInPanelOpens()
