@@ -156,6 +156,9 @@ void ServiceSessionTest::login_data()
     QTest::addRow("status 500") << 500 << QByteArray(R"({"OK":true,"sessionCon":"t1"})")
                                 << "Erreur HTTP 500"
                                 << "- Ancien(QString) 4(qlonglong) -";
+    QTest::addRow("status 400") << 400 << QByteArray(R"({"OK":false,"MSG":"Requête"})")
+                                << "Erreur HTTP 400"
+                                << "- Ancien(QString) 4(qlonglong) -";
     QTest::addRow("not JSON") << 200 << QByteArray("<html></html>")
                               << "Réponse inattendue du serveur"
                               << "- Ancien(QString) 4(qlonglong) -";
@@ -247,6 +250,7 @@ void ServiceSessionTest::sessionInformation_data()
     QTest::addRow("verify: counts as text")
         << "verify" << 200 << textCounts << nameOnly << true << 1;
     QTest::addRow("verify: status 500 read") << "verify" << 500 << good << refreshed << true << 1;
+    QTest::addRow("verify: status 400 read") << "verify" << 400 << refused << dropped << true << 1;
     QTest::addRow("verify: no name") << "verify" << 200 << noName << dropped << true << 1;
     QTest::addRow("verify: empty name") << "verify" << 200 << emptyName << dropped << true << 1;
     QTest::addRow("verify: refused") << "verify" << 200 << refused << dropped << true << 1;
@@ -257,6 +261,7 @@ void ServiceSessionTest::sessionInformation_data()
 
     QTest::addRow("name: good") << "name" << 200 << good << refreshed << false << 1;
     QTest::addRow("name: counts as text") << "name" << 200 << textCounts << nameOnly << false << 1;
+    QTest::addRow("name: status 418 read") << "name" << 418 << good << refreshed << false << 1;
     QTest::addRow("name: no name") << "name" << 200 << noName << before << false << 0;
     QTest::addRow("name: refused") << "name" << 200 << refused << before << false << 0;
     QTest::addRow("name: not JSON")
