@@ -195,7 +195,8 @@ void ServiceRequestsTest::methodAndHeaders()
     auto service = serviceFor(server);
     run(service->updateNote(1, QStringLiteral("n")));
     run(service->fetchGroups());
-    QCOMPARE(server.requests().size(), 2);
+    run(service->importReference(QStringLiteral("{}"), {}));
+    QCOMPARE(server.requests().size(), 3);
     for (const RecordedRequest &request : server.requests()) {
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
@@ -264,7 +265,8 @@ void ServiceRequestsTest::failedGroupLeavesResult()
     const ImportResult expected{true, 8, QStringLiteral("Enregistrée"), false,
                                 QStringLiteral("Dupont2020")};
     QCOMPARE(*outcome.value, expected);
-    QVERIFY(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size() >= 2);
+    // One request per group: a dropped group line is not sent again.
+    QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(), 2);
 }
 
 void ServiceRequestsTest::listsWithoutTokenSendNothing()
