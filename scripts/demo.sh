@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${VELTRANE_BIN:-build/bin}
+# A sanitizer build would otherwise end "Quitter" with a leak report from system libraries
+# (D-Bus, fonts) and a failing status.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "demo: no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
