@@ -176,6 +176,8 @@ void ServiceTransportTest::fetchCSL_data()
                               << ScriptedReply::raw("", 404) << "error: Erreur HTTP 404" << 2;
     QTest::addRow("resolver 500") << "10.1/x" << ScriptedReply::raw("", 500)
                                   << ScriptedReply::raw("{}", 500) << "error: Erreur HTTP 500" << 2;
+    QTest::addRow("resolver 400") << "10.1/x" << ScriptedReply::raw("", 400)
+                                  << ScriptedReply::raw("{}", 400) << "error: Erreur HTTP 400" << 2;
     QTest::addRow("resolver empty")
         << "10.1/x" << ScriptedReply::raw("", 404) << ScriptedReply::raw("")
         << "error: Réponse inattendue du serveur" << 2;
