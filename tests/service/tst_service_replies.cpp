@@ -159,6 +159,8 @@ void ServiceRepliesTest::readings_data()
         R"({"OK":true,"ID":1,"MSG":5,"IDENT":null})", "ok=1 idRef=1 message= duplicate=0 ident=-");
     row("save: status 404", "importReference", 404, R"({"OK":true})", "error 1: Erreur HTTP 404");
     row("save: status 400", "importReference", 400, R"({"OK":true})", "error 1: Erreur HTTP 400");
+    row("save: status 401", "importReference", 401, R"({"OK":true})", "error 1: Erreur HTTP 401");
+    row("save: status 407", "importReference", 407, R"({"OK":true})", "error 1: Erreur HTTP 407");
     row("save: status 418", "importReference", 418, R"({"OK":true})", "error 1: Erreur HTTP 418");
     row("save: not JSON", "importReference", 200, "OK", invalid);
 
