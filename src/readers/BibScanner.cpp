@@ -14,12 +14,7 @@ namespace veltrane {
 namespace {
 
 constexpr char16_t EntryPattern[] = u"@\\w+\\{[^@]+";
-// The field pattern "(\w+)\s*=\s*\{([^{}]*(?:\{[^{}]*\}[^{}]*)*)\}" with possessive
-// quantifiers. It finds exactly the same fields: a brace-free run can only be followed by a
-// brace, and one more or one fewer inner pair would leave "{" where "}" must come, so giving
-// characters back never helps. Possessive runs keep no backtracking frame per inner pair.
-constexpr char16_t FieldPattern[] =
-    u"(\\w+)\\s*=\\s*\\{([^{}]*+(?:\\{[^{}]*+\\}[^{}]*+)*+)\\}";
+constexpr char16_t FieldPattern[] = u"(\\w+)\\s*=\\s*\\{([^{}]*(?:\\{[^{}]*\\}[^{}]*)*)\\}";
 
 // ICU's own definition of \w; BibScanner's tests compare it with the engine for every code point.
 constexpr char16_t WordSetPattern[] = u"[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\u200c\\u200d]";
@@ -154,8 +149,8 @@ BibScanner::BibScanner()
     if (const icu::RegexPattern *pattern = fieldPattern())
         m_fieldMatcher.reset(pattern->matcher(status));
     if (m_fieldMatcher) {
-        // The repeated inner group still keeps a little state per brace pair; the default
-        // 8 MB limit would make a long value with many pairs silently disappear.
+        // Each brace pair inside a value keeps a backtracking frame; the default 8 MB limit
+        // would make a long value with many pairs silently disappear.
         status = U_ZERO_ERROR;
         m_fieldMatcher->setStackLimit(0, status);
     }
