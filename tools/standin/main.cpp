@@ -162,19 +162,19 @@ int main(int argc, char *argv[])
     }
 
     FaultPlan faults;
-    for (const QString &spec : parser.values(faultOption)) {
+    for (const QString &faultText : parser.values(faultOption)) {
         QString error;
-        if (!faults.add(spec, &error))
+        if (!faults.add(faultText, &error))
             fail(error);
     }
-    for (const QString &spec : parser.values(accountOption)) {
-        const qsizetype first = spec.indexOf(u':');
-        const qsizetype second = first < 0 ? -1 : spec.indexOf(u':', first + 1);
-        if (first <= 0 || second < 0 || second == spec.size() - 1)
-            fail(QStringLiteral("--account expects EMAIL:PASSWORD:NAME, got %1").arg(spec));
-        if (!state.addAccount(spec.left(first), spec.mid(first + 1, second - first - 1),
-                              spec.mid(second + 1)))
-            fail(QStringLiteral("--account %1: this e-mail address is already taken").arg(spec));
+    for (const QString &accountText : parser.values(accountOption)) {
+        const qsizetype first = accountText.indexOf(u':');
+        const qsizetype second = first < 0 ? -1 : accountText.indexOf(u':', first + 1);
+        if (first <= 0 || second < 0 || second == accountText.size() - 1)
+            fail(QStringLiteral("--account expects EMAIL:PASSWORD:NAME, got %1").arg(accountText));
+        if (!state.addAccount(accountText.left(first), accountText.mid(first + 1, second - first - 1),
+                              accountText.mid(second + 1)))
+            fail(QStringLiteral("--account %1: this e-mail address is already taken").arg(accountText));
     }
     if (stateFile)
         state.keepIn(std::move(stateFile));
