@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -89,8 +90,13 @@ int runMenubarApp(int argc, char **argv)
     services.clock = &clock;
     services.showSignIn = [] { ImportWindowManager::shared().showAuth(); };
     services.quit = [] { QCoreApplication::quit(); };
+    // Folder checks and synced file writes, one per known browser: kept off the main thread so
+    // the status item never waits on the disk. The global pool is drained when the application
+    // object goes.
     services.registerExtension = [hostPath] {
-        HostManifestWriter::writeAll(QDir::homePath(), hostPath);
+        QThreadPool::globalInstance()->start([hostPath, home = QDir::homePath()] {
+            HostManifestWriter::writeAll(home, hostPath);
+        });
     };
     services.version = QCoreApplication::applicationVersion();
     AppDelegate delegate(std::move(services));
