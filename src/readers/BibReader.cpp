@@ -58,9 +58,7 @@ void parseBib(QStringView text, const CslItemSink &sink)
 
 QList<CslItem> parseBib(const QString &text)
 {
-    QList<CslItem> items;
-    parseBib(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
-    return items;
+    return collectItems(QStringView(text), &parseBib);
 }
 
 } // namespace veltrane

@@ -10,6 +10,13 @@
 
 namespace veltrane {
 
+QList<CslItem> collectItems(QStringView text, void (*reader)(QStringView, const CslItemSink &))
+{
+    QList<CslItem> items;
+    reader(text, [&](CslItemJson &&item) { items.append(item.toItem()); });
+    return items;
+}
+
 QString newItemId()
 {
     // A version-4 UUID. The global generator is seeded from the system source once; asking the

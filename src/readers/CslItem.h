@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -23,6 +25,9 @@ struct CslItemJson
 // Receives the items of a reader one at a time, in file order, so that a caller can stream them
 // out instead of holding the whole list.
 using CslItemSink = std::function<void(CslItemJson &&)>;
+
+// Runs a streaming reader over text and keeps its items as objects, in file order.
+QList<CslItem> collectItems(QStringView text, void (*reader)(QStringView, const CslItemSink &));
 
 // A fresh random identifier for an item without DOI: the canonical 36-character UUID text with
 // upper-case hexadecimal digits.

@@ -40,4 +40,15 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Hands every line of text to record.readLine, then closes the last record with record.finish.
+template <typename Record>
+void feedLines(QStringView text, Record &record)
+{
+    Lines lines(text);
+    QStringView line;
+    while (lines.next(line))
+        record.readLine(line);
+    record.finish();
+}
+
 } // namespace veltrane

@@ -218,18 +218,12 @@ CslItem nbibToCsl(const QHash<QString, QStringList> &fields)
 void parseNbib(QStringView text, const CslItemSink &sink)
 {
     NbibRecord record(sink);
-    Lines lines(text);
-    QStringView line;
-    while (lines.next(line))
-        record.readLine(line);
-    record.finish();
+    feedLines(text, record);
 }
 
 QList<CslItem> parseNbib(const QString &text)
 {
-    QList<CslItem> items;
-    parseNbib(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
-    return items;
+    return collectItems(QStringView(text), &parseNbib);
 }
 
 } // namespace veltrane

@@ -175,18 +175,12 @@ CslItem risFieldsToCsl(const QHash<QString, QString> &fields)
 void parseRis(QStringView text, const CslItemSink &sink)
 {
     RisRecord record(sink);
-    Lines lines(text);
-    QStringView line;
-    while (lines.next(line))
-        record.readLine(line);
-    record.finish();
+    feedLines(text, record);
 }
 
 QList<CslItem> parseRis(const QString &text)
 {
-    QList<CslItem> items;
-    parseRis(QStringView(text), [&](CslItemJson &&item) { items.append(item.toItem()); });
-    return items;
+    return collectItems(QStringView(text), &parseRis);
 }
 
 } // namespace veltrane
