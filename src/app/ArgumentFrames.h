@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include <optional>
-
 namespace veltrane {
 
 // The hand-over between a second launch and the running instance: each argument is one

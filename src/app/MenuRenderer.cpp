@@ -8,7 +8,8 @@ namespace veltrane {
 
 MenuRenderer::MenuRenderer(QMenu *menu, QObject *parent) : QObject(parent), m_menu(menu)
 {
-    // Items are enabled only where the model says so.
+    // The counts line explains itself in a tooltip, which a QMenu shows only when asked to;
+    // separators stay where the model puts them even around hidden lines.
     m_menu->setToolTipsVisible(true);
     m_menu->setSeparatorsCollapsible(false);
 }

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class QAction;
-#include <QMenu>
+class QMenu;
 
 namespace veltrane {
 
@@ -19,7 +19,6 @@ public:
     MenuRenderer(QMenu *menu, QObject *parent = nullptr);
 
     void render(const StatusMenuModel &model);
-    QMenu *menu() const { return m_menu; }
 
 signals:
     void chosen(veltrane::MenuEntry::Role role);

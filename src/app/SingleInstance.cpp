@@ -34,11 +34,6 @@ QString SingleInstance::socketPath() const
     return QDir(m_runtimeDir).filePath(QStringLiteral("veltrane-menubar.socket"));
 }
 
-bool SingleInstance::becomePrimary()
-{
-    return tryLock() && listen();
-}
-
 bool SingleInstance::tryLock()
 {
     QDir().mkpath(m_runtimeDir);

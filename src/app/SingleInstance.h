@@ -28,8 +28,6 @@ public:
     bool tryLock();
     // Starts listening for hand-overs (needs the event loop's application object).
     bool listen();
-    // tryLock() then listen().
-    bool becomePrimary();
     // Sends `arguments` to the running instance; false when it could not be reached.
     bool handOver(const QStringList &arguments, int timeoutMs = 5000);
 
