@@ -45,8 +45,8 @@ private:
 
     std::unique_ptr<VeltraService> freshService() const
     {
-        auto service = std::make_unique<VeltraService>(m_standin.baseUrl(), m_standin.baseUrl(),
-                                                       m_standin.baseUrl());
+        auto service = std::make_unique<VeltraService>(m_standin.url(), m_standin.url(),
+                                                       m_standin.url());
         service->setTransferTimeout(std::chrono::seconds(10));
         return service;
     }
@@ -178,11 +178,10 @@ void TestAppDelegate::verificationIsDueAfterStrictlyMoreThan300Seconds()
 
 void TestAppDelegate::menuOpeningVerifiesAtMostEvery300Seconds()
 {
-    QTemporaryDir dir;
-    const QString log = dir.filePath(u"requests.log"_qs);
     StandinProcess standin;
-    QVERIFY(standin.start({u"--request-log"_qs, log}));
-    VeltraService service(standin.baseUrl(), standin.baseUrl(), standin.baseUrl());
+    QVERIFY(standin.start());
+    const QString log = standin.requestLogPath();
+    VeltraService service(standin.url(), standin.url(), standin.url());
     bool signedIn = false;
     signInDemo(&service, &signedIn);
     QTRY_VERIFY(signedIn);
@@ -221,7 +220,7 @@ void TestAppDelegate::menuOpeningRetriesAfterAFailedVerification()
 {
     StandinProcess standin;
     QVERIFY(standin.start({u"--fault"_qs, u"infologin:drop"_qs}));
-    VeltraService service(standin.baseUrl(), standin.baseUrl(), standin.baseUrl());
+    VeltraService service(standin.url(), standin.url(), standin.url());
     storeSession(u"token"_qs, u"A"_qs);
 
     DelegateRig rig(&service);

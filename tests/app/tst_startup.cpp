@@ -58,7 +58,7 @@ void TestStartup::initTestCase()
     isolatePreferences(m_config);
     QVERIFY(m_standin.start());
     // The sign-in panel talks to the shared service: point it at the stand-in.
-    const QByteArray base = m_standin.baseUrl().toString().toUtf8();
+    const QByteArray base = m_standin.url().toString().toUtf8();
     qputenv("VELTRANE_SERVICE_BASE_URL", base);
     qputenv("VELTRANE_CROSSREF_ORIGIN", base);
     qputenv("VELTRANE_DOI_RESOLVER_ORIGIN", base);
@@ -124,7 +124,7 @@ void TestStartup::withoutSessionTheSignInPanelOpens()
 void TestStartup::withRejectedSessionTheSignInPanelOpens()
 {
     storeSession(u"expired-token"_qs, u"Ancien Nom"_qs);
-    VeltraService service(m_standin.baseUrl(), m_standin.baseUrl(), m_standin.baseUrl());
+    VeltraService service(m_standin.url(), m_standin.url(), m_standin.url());
     DelegateRig rig(&service, true);
     AppDelegate &delegate = *rig.delegate;
     QSignalSpy finished(&delegate, &AppDelegate::startupTasksFinished);
@@ -176,7 +176,7 @@ void TestStartup::withStoredSessionNoPanelAndOneCue()
 
 void TestStartup::fallbackWindowOffersTheMenu()
 {
-    VeltraService service(m_standin.baseUrl(), m_standin.baseUrl(), m_standin.baseUrl());
+    VeltraService service(m_standin.url(), m_standin.url(), m_standin.url());
     DelegateRig rig(&service);
     FallbackStatusFront *front = nullptr;
     front = new FallbackStatusFront(rig.delegate.get());

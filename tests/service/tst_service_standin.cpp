@@ -55,13 +55,11 @@ private slots:
 
 void ServiceStandinTest::concurrentFetchesAllInFlight()
 {
-    QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("requests.log"));
-    StandinProcess standin({QStringLiteral("--request-log"), log, QStringLiteral("--fault"),
-                            QStringLiteral("crossref:delay=3000"), QStringLiteral("--fault"),
-                            QStringLiteral("infologin:delay=3000")});
-    QVERIFY(standin.origin().isValid());
-    VeltraService service(standin.origin(), standin.origin(), standin.origin());
+    StandinProcess standin;
+    QVERIFY(standin.start({QStringLiteral("--fault"), QStringLiteral("crossref:delay=3000"),
+                           QStringLiteral("--fault"), QStringLiteral("infologin:delay=3000")}));
+    const QString log = standin.requestLogPath();
+    VeltraService service(standin.url(), standin.url(), standin.url());
     QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")))
                  .error);
 
@@ -93,11 +91,10 @@ void ServiceStandinTest::concurrentFetchesAllInFlight()
 
 void ServiceStandinTest::savesAReferenceEndToEnd()
 {
-    QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("requests.log"));
-    StandinProcess standin({QStringLiteral("--request-log"), log});
-    QVERIFY(standin.origin().isValid());
-    VeltraService service(standin.origin(), standin.origin(), standin.origin());
+    StandinProcess standin;
+    QVERIFY(standin.start());
+    const QString log = standin.requestLogPath();
+    VeltraService service(standin.url(), standin.url(), standin.url());
     QSignalSpy notifications(&LoginStateNotifier::instance(),
                              &LoginStateNotifier::VeltraLoginStateChanged);
 
@@ -179,12 +176,10 @@ void ServiceStandinTest::droppedWriteIsSentOnce()
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
 
-    QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("requests.log"));
-    StandinProcess standin({QStringLiteral("--request-log"), log, QStringLiteral("--fault"),
-                            route + QStringLiteral(":drop")});
-    QVERIFY(standin.origin().isValid());
-    VeltraService service(standin.origin(), standin.origin(), standin.origin());
+    StandinProcess standin;
+    QVERIFY(standin.start({QStringLiteral("--fault"), route + QStringLiteral(":drop")}));
+    const QString log = standin.requestLogPath();
+    VeltraService service(standin.url(), standin.url(), standin.url());
     // A first exchange leaves a kept-alive connection for the request under test to reuse.
     const auto signedIn =
         run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")));

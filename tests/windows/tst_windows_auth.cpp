@@ -28,6 +28,11 @@ namespace {
 const QString demoEmail = QStringLiteral("demo@veltrane.test");
 const QString demoPassword = QStringLiteral("veltrane");
 
+int loginRequests(const test::StandinProcess &standin)
+{
+    return standin.requestCount(QStringLiteral("POST /Ajax/Login.php"));
+}
+
 void clearPreferences()
 {
     for (const char *key :
@@ -76,7 +81,7 @@ void TestAuthView::initTestCase()
     test::isolatePreferences();
     m_standin = std::make_unique<test::StandinProcess>();
     QString error;
-    QVERIFY2(m_standin->start(&error), qPrintable(error));
+    QVERIFY2(m_standin->start({}, &error), qPrintable(error));
     m_service = serviceAt(m_standin->url());
 }
 
@@ -162,13 +167,13 @@ void TestAuthView::rememberedAddressThenReturnSignsIn()
 void TestAuthView::returnInEmailFieldMovesToPassword()
 {
     AuthView *view = present(m_service.get());
-    const int before = m_standin->loginRequests();
+    const int before = loginRequests(*m_standin);
     QTest::keyClicks(view->emailField(), demoEmail);
     QTest::keyClick(view->emailField(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), view->passwordField());
     QCOMPARE(view->model().focus(), AuthModel::Field::password);
     QVERIFY(!view->model().loading());
-    QCOMPARE(m_standin->loginRequests(), before);
+    QCOMPARE(loginRequests(*m_standin), before);
     QVERIFY(m_manager->window()->isVisible());
 }
 
@@ -213,7 +218,7 @@ void TestAuthView::connectButtonRule()
 void TestAuthView::controlReturnRunsTheButton()
 {
     AuthView *view = present(m_service.get());
-    const int before = m_standin->loginRequests();
+    const int before = loginRequests(*m_standin);
     QTest::keyClick(view->emailField(), Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(!view->model().loading()); // the button is disabled: nothing happens
 
@@ -222,7 +227,7 @@ void TestAuthView::controlReturnRunsTheButton()
     QTest::keyClick(view->emailField(), Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(view->model().loading());
     QTRY_VERIFY_WITH_TIMEOUT(!view->model().loading(), 15000);
-    QCOMPARE(m_standin->loginRequests(), before + 1);
+    QCOMPARE(loginRequests(*m_standin), before + 1);
 }
 
 void TestAuthView::refusedSignIn_data()
@@ -252,9 +257,9 @@ void TestAuthView::refusedSignIn()
     QFETCH(QStringList, faults);
     QFETCH(QString, expectedPrefix);
     QFETCH(QString, expectedError);
-    test::StandinProcess standin(faults);
+    test::StandinProcess standin;
     QString startError;
-    QVERIFY2(standin.start(&startError), qPrintable(startError));
+    QVERIFY2(standin.start(faults, &startError), qPrintable(startError));
     auto service = serviceAt(standin.url());
     QSignalSpy loginState(&LoginStateNotifier::instance(),
                           &LoginStateNotifier::VeltraLoginStateChanged);
@@ -290,7 +295,7 @@ void TestAuthView::refusedSignIn()
     QVERIFY(!VeltraService::isLoggedIn());
     QCOMPARE(loginState.count(), 0);
     // The network library itself sends a request again once when the connection drops.
-    QVERIFY(standin.loginRequests() >= 1);
+    QVERIFY(loginRequests(standin) >= 1);
 
     // Trying again clears the error line while the request runs.
     QTest::mouseClick(view->connectButton(), Qt::LeftButton);
@@ -311,11 +316,12 @@ void TestAuthView::windowClosedWhileSigningIn()
     QFETCH(QString, how);
     // The reply is held back long enough to close the window first; the name refresh that
     // follows a sign-in answers a little later still.
-    test::StandinProcess standin({QStringLiteral("--fault"), QStringLiteral("login:delay=1500"),
-                                  QStringLiteral("--fault"),
-                                  QStringLiteral("infologin:delay=500")});
+    test::StandinProcess standin;
     QString startError;
-    QVERIFY2(standin.start(&startError), qPrintable(startError));
+    QVERIFY2(standin.start({QStringLiteral("--fault"), QStringLiteral("login:delay=1500"),
+                            QStringLiteral("--fault"), QStringLiteral("infologin:delay=500")},
+                           &startError),
+             qPrintable(startError));
     auto service = serviceAt(standin.url());
     QSignalSpy loginState(&LoginStateNotifier::instance(),
                           &LoginStateNotifier::VeltraLoginStateChanged);
@@ -326,7 +332,7 @@ void TestAuthView::windowClosedWhileSigningIn()
     QTest::keyClicks(view->passwordField(), demoPassword);
     QTest::keyClick(view->passwordField(), Qt::Key_Return);
     QVERIFY(view->model().loading());
-    QTRY_COMPARE_WITH_TIMEOUT(standin.loginRequests(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(loginRequests(standin), 1, 10000);
 
     QPointer<QWidget> newer;
     if (how == QLatin1String("escape")) {
