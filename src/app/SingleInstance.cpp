@@ -73,7 +73,6 @@ void SingleInstance::acceptConnection()
             socket->deleteLater();
             if (!frames->feed(socket->readAll()))
                 return;
-            qCInfo(lcApp) << "arguments from a second launch:" << frames->arguments();
             emit argumentsReceived(frames->arguments());
         });
         // A client that never sends nor leaves is not kept forever.
