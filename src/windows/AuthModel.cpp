@@ -12,12 +12,11 @@ QString AuthModel::rememberedEmail()
 {
     const QVariant stored = Preferences::store().value(QLatin1String(Preferences::LastEmail));
     switch (stored.typeId()) {
+    // A number is read as text, the way the preferences store reads one for a string.
     case QMetaType::QString:
-        return stored.toString();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:
-        // A number read as text, the way the preferences store reads one for a string.
         return stored.toString();
     default:
         return {};
