@@ -8,6 +8,7 @@
 #include "service/ReplyReading.h"
 #include "service/ServiceLog.h"
 #include "service/TransportError.h"
+#include "service/VeltraError.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -177,6 +178,23 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
     outcome.body = reply->readAll();
     qCDebug(lcService) << "reply" << outcome.status << outcome.body.size() << "bytes";
     co_return outcome;
+}
+
+void VeltraService::requireStatusOk(const HttpOutcome &outcome)
+{
+    if (!outcome.isHttp)
+        throw VeltraError::httpError(0);
+    if (outcome.status != 200)
+        throw VeltraError::httpError(outcome.status);
+}
+
+QJsonObject VeltraService::okReplyObject(const HttpOutcome &outcome)
+{
+    requireStatusOk(outcome);
+    auto reply = reply::object(outcome.body);
+    if (!reply)
+        throw VeltraError::invalidResponse();
+    return std::move(*reply);
 }
 
 void VeltraService::setSessionToken(std::optional<QString> token)

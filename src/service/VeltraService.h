@@ -99,6 +99,12 @@ private:
                                       Delivery delivery = Delivery::MayResend);
     // Awaits a started reply and reads it; throws TransportError.
     static QCoro::Task<HttpOutcome> finish(QNetworkReply *reply);
+    // Throws VeltraError::httpError unless the outcome is an HTTP 200 (status 0 when it is not
+    // HTTP at all).
+    static void requireStatusOk(const HttpOutcome &outcome);
+    // The JSON object of a 200 reply; throws as requireStatusOk, or invalidResponse when the
+    // body is not a JSON object.
+    static QJsonObject okReplyObject(const HttpOutcome &outcome);
     QNetworkRequest serviceRequest(const QString &script) const;
     QByteArray withSessionParameter(QByteArray body) const;
 

@@ -79,10 +79,7 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
     request.setRawHeader(QByteArrayLiteral("Accept"),
                          QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
     const HttpOutcome outcome = co_await finish(network.get(request));
-    if (!outcome.isHttp)
-        throw VeltraError::httpError(0);
-    if (outcome.status != 200)
-        throw VeltraError::httpError(outcome.status);
+    requireStatusOk(outcome);
     auto text = nonEmptyUtf8(outcome.body);
     if (!text)
         throw VeltraError::invalidResponse();

@@ -17,16 +17,10 @@ QCoro::Task<std::optional<qint64>> VeltraService::checkDuplicate(QString doi)
     body.text("Reference", QString::fromUtf8(payload));
     const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceDoublon.php"),
                                                   withSessionParameter(body.bytes()));
-    if (!outcome.isHttp)
-        throw VeltraError::httpError(0);
-    if (outcome.status != 200)
-        throw VeltraError::httpError(outcome.status);
-    const auto reply = reply::object(outcome.body);
-    if (!reply)
-        throw VeltraError::invalidResponse();
-    if (!reply::booleanRule(reply->value(QLatin1String("existe"))))
+    const QJsonObject reply = okReplyObject(outcome);
+    if (!reply::booleanRule(reply.value(QLatin1String("existe"))))
         co_return std::nullopt;
-    co_return reply::integer(*reply, QStringLiteral("IdRef"));
+    co_return reply::integer(reply, QStringLiteral("IdRef"));
 }
 
 QCoro::Task<ImportResult> VeltraService::importReference(QJsonObject csl, QList<QString> groupIds)
@@ -45,18 +39,14 @@ QCoro::Task<ImportResult> VeltraService::importReference(QString cslJson, QList<
     // Unlike the other scripts, a reply that is not HTTP reads as an unexpected reply here.
     if (!outcome.isHttp)
         throw VeltraError::invalidResponse();
-    if (outcome.status != 200)
-        throw VeltraError::httpError(outcome.status);
-    const auto reply = reply::object(outcome.body);
-    if (!reply)
-        throw VeltraError::invalidResponse();
+    const QJsonObject reply = okReplyObject(outcome);
 
     ImportResult result;
-    result.ok = reply::fullRule(reply->value(QLatin1String("OK")));
-    result.idRef = reply::integer(*reply, QStringLiteral("ID"));
-    result.message = reply::text(*reply, QStringLiteral("MSG")).value_or(QString());
-    result.isDuplicate = reply::fullRule(reply->value(QLatin1String("DOUBLON")));
-    result.ident = reply::text(*reply, QStringLiteral("IDENT"));
+    result.ok = reply::fullRule(reply.value(QLatin1String("OK")));
+    result.idRef = reply::integer(reply, QStringLiteral("ID"));
+    result.message = reply::text(reply, QStringLiteral("MSG")).value_or(QString());
+    result.isDuplicate = reply::fullRule(reply.value(QLatin1String("DOUBLON")));
+    result.ident = reply::text(reply, QStringLiteral("IDENT"));
 
     if (result.ok && result.idRef) {
         for (const QString &groupId : groupIds) {
@@ -104,7 +94,7 @@ QCoro::Task<bool> VeltraService::updateNote(qint64 idRef, QString note)
     const HttpOutcome outcome = co_await postForm(QStringLiteral("Ajax/VTReferenceNoteMaj.php"),
                                                   withSessionParameter(body.bytes()));
     const auto reply = reply::object(outcome.body);
-    co_return reply &&reply::booleanRule(reply->value(QLatin1String("OK")));
+    co_return reply && reply::booleanRule(reply->value(QLatin1String("OK")));
 }
 
 } // namespace veltrane

@@ -30,24 +30,18 @@ QCoro::Task<> VeltraService::performLogin(QString email, QString password)
     body.text("email", email).text("password", password);
     const HttpOutcome outcome =
         co_await postForm(QStringLiteral("Ajax/Login.php"), body.bytes(), Delivery::AtMostOnce);
-    if (!outcome.isHttp)
-        throw VeltraError::httpError(0);
-    if (outcome.status != 200)
-        throw VeltraError::httpError(outcome.status);
-    const auto reply = reply::object(outcome.body);
-    if (!reply)
-        throw VeltraError::invalidResponse();
+    const QJsonObject reply = okReplyObject(outcome);
 
-    const auto token = nonEmptyText(*reply, QStringLiteral("sessionCon"));
-    if (reply::fullRule(reply->value(QLatin1String("OK"))) && token) {
+    const auto token = nonEmptyText(reply, QStringLiteral("sessionCon"));
+    if (reply::fullRule(reply.value(QLatin1String("OK"))) && token) {
         setSessionToken(*token);
         // Without a name the stored one stays; the refresh that follows the login brings it.
-        if (const auto name = nonEmptyText(*reply, QStringLiteral("prenomNom")))
+        if (const auto name = nonEmptyText(reply, QStringLiteral("prenomNom")))
             setUserName(*name);
         co_return;
     }
     throw VeltraError::authFailed(
-        reply::text(*reply, QStringLiteral("MSG")).value_or(QStringLiteral("Échec de connexion")));
+        reply::text(reply, QStringLiteral("MSG")).value_or(QStringLiteral("Échec de connexion")));
 }
 
 QCoro::Task<> VeltraService::login(QString email, QString password)
