@@ -88,6 +88,9 @@ private:
 
     QCoro::Task<> performLogin(QString email, QString password);
     QCoro::Task<std::optional<QJsonObject>> postInfoLogin(QString token);
+    // The session-information reply for the token held now; nothing when no token is held, the
+    // request fails in transport, or the token changed while the request was in flight.
+    QCoro::Task<std::optional<QJsonObject>> infoForHeldToken();
     QCoro::Task<> addToGroup(qint64 idRef, QString groupId);
 
     enum class Delivery { MayResend, AtMostOnce };

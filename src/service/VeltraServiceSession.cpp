@@ -77,24 +77,32 @@ bool VeltraService::applyInfoReply(const QJsonObject &reply)
     return true;
 }
 
+QCoro::Task<std::optional<QJsonObject>> VeltraService::infoForHeldToken()
+{
+    if (!m_sessionToken)
+        co_return std::nullopt;
+    const QString sentToken = *m_sessionToken;
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await postInfoLogin(sentToken);
+    } catch (const TransportError &) {
+        co_return std::nullopt;
+    }
+    // The user may have signed out or signed in again while the request was in flight; the
+    // reply speaks only for the token it was sent with.
+    if (m_sessionToken != sentToken)
+        co_return std::nullopt;
+    co_return reply;
+}
+
 QCoro::Task<> VeltraService::verifySession()
 {
     if (!m_sessionToken) {
         LoginStateNotifier::instance().post();
         co_return;
     }
-    const QString sentToken = *m_sessionToken;
-    std::optional<QJsonObject> reply;
-    try {
-        reply = co_await postInfoLogin(sentToken);
-    } catch (const TransportError &) {
-        co_return;
-    }
+    const auto reply = co_await infoForHeldToken();
     if (!reply)
-        co_return;
-    // The user may have signed out or signed in again while the request was in flight; the
-    // reply speaks only for the token it was sent with.
-    if (m_sessionToken != sentToken)
         co_return;
     m_lastVerifiedAt = QDateTime::currentDateTime();
     if (!applyInfoReply(*reply))
@@ -104,18 +112,8 @@ QCoro::Task<> VeltraService::verifySession()
 
 QCoro::Task<> VeltraService::fetchUserName()
 {
-    if (!m_sessionToken)
-        co_return;
-    const QString sentToken = *m_sessionToken;
-    std::optional<QJsonObject> reply;
-    try {
-        reply = co_await postInfoLogin(sentToken);
-    } catch (const TransportError &) {
-        co_return;
-    }
-    if (!reply || m_sessionToken != sentToken)
-        co_return;
-    if (applyInfoReply(*reply))
+    const auto reply = co_await infoForHeldToken();
+    if (reply && applyInfoReply(*reply))
         LoginStateNotifier::instance().post();
 }
 
