@@ -129,8 +129,7 @@ void AppDelegate::startMenuOpeningUpdateCheck()
 QCoro::Task<> AppDelegate::startupVerification()
 {
     QPointer<AppDelegate> self = this;
-    QPointer<VeltraService> service = m_services.service;
-    co_await service->verifySession();
+    co_await m_services.service->verifySession();
     if (!self)
         co_return;
     if (!VeltraService::isLoggedIn() && m_services.showSignIn)
@@ -141,8 +140,7 @@ QCoro::Task<> AppDelegate::startupVerification()
 QCoro::Task<> AppDelegate::menuVerification()
 {
     emit menuVerificationStarted();
-    QPointer<VeltraService> service = m_services.service;
-    co_await service->verifySession();
+    co_await m_services.service->verifySession();
 }
 
 void AppDelegate::activate(MenuEntry::Role role)
