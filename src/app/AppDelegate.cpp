@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "platform/AppIdentity.h"
 
 #include "app/AppLog.h"
 #include "app/StartupTrace.h"
@@ -103,8 +104,8 @@ void AppDelegate::playConnectionCue()
     m_services.sound->play(QStringLiteral("Son_Connexion"));
     const std::optional<QString> name = VeltraService::cachedUserName();
     const QString text = name && !name->isEmpty()
-                             ? *name + QStringLiteral(" connecté à VT Redezoduv Safari")
-                             : QStringLiteral("VT Redezoduv Safari connecté");
+                             ? *name + QStringLiteral(" connecté à ") + AppIdentity::name()
+                             : AppIdentity::name() + QStringLiteral(" connecté");
     m_services.announcer->announce(text, Announcer::HighPriority);
 }
 

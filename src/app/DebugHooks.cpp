@@ -1,6 +1,7 @@
 #include "app/DebugHooks.h"
 
 #include "app/AppLog.h"
+#include "app/PanelOpener.h"
 #include "app/StartupTrace.h"
 #include "windows/ImportWindowManager.h"
 
@@ -22,7 +23,10 @@ bool hooksEnabled()
 
 } // namespace
 
-DebugHooks::DebugHooks(QObject *parent) : QObject(parent) {}
+DebugHooks::DebugHooks(PanelOpener *panels, QObject *parent)
+    : QObject(parent), m_panels(panels)
+{
+}
 
 bool DebugHooks::isHookArgument(const QString &argument)
 {
@@ -38,7 +42,7 @@ void DebugHooks::handle(const QStringList &arguments)
 
 void DebugHooks::cyclePanel()
 {
-    ImportWindowManager::shared().showAuth();
+    m_panels->showAuth();
     StartupTrace::mark("panel opened");
     QTimer::singleShot(300, this, [] {
         ImportWindowManager::shared().closeCurrent();

@@ -1,4 +1,5 @@
 #include "app/FallbackMenuWindow.h"
+#include "platform/AppIdentity.h"
 
 #include "app/StatusIcons.h"
 
@@ -14,7 +15,7 @@ namespace veltrane {
 
 FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("VT Redezoduv Safari"));
+    setWindowTitle(AppIdentity::name());
     setObjectName(QStringLiteral("fallbackMenuWindow"));
     setStyleSheet(QStringLiteral(
         "#fallbackMenuWindow { background: #ffffff; }"

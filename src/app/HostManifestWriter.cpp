@@ -1,4 +1,5 @@
 #include "app/HostManifestWriter.h"
+#include "platform/AppIdentity.h"
 
 #include "app/AppLog.h"
 #include "extension/NativeHostConstants.h"
@@ -43,7 +44,7 @@ QByteArray HostManifestWriter::manifest(Family family, const QString &hostPath)
 {
     QJsonObject m{
         {QStringLiteral("name"), QLatin1StringView(nativehost::HostName)},
-        {QStringLiteral("description"), QStringLiteral("VT Redezoduv Safari")},
+        {QStringLiteral("description"), AppIdentity::name()},
         {QStringLiteral("path"), hostPath},
         {QStringLiteral("type"), QStringLiteral("stdio")},
     };

@@ -1,4 +1,5 @@
 #include "app/MainMenu.h"
+#include "platform/AppIdentity.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -31,8 +32,8 @@ QMenuBar *MainMenu::build(QWidget *parent)
     auto *bar = new QMenuBar(parent);
     bar->setObjectName(QStringLiteral("veltraneMainMenu"));
 
-    QMenu *app = bar->addMenu(QStringLiteral("VT Redezoduv Safari"));
-    QAction *quit = app->addAction(QStringLiteral("Quitter VT Redezoduv Safari"), qApp,
+    QMenu *app = bar->addMenu(AppIdentity::name());
+    QAction *quit = app->addAction(QStringLiteral("Quitter ") + AppIdentity::name(), qApp,
                                    &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     quit->setMenuRole(QAction::QuitRole);

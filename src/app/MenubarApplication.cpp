@@ -1,4 +1,5 @@
 #include "app/MenubarApplication.h"
+#include "platform/AppIdentity.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
@@ -6,6 +7,7 @@
 #include "app/FallbackMenuWindow.h"
 #include "app/HostManifestWriter.h"
 #include "app/MainMenu.h"
+#include "app/PanelOpener.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/TrayStatusFront.h"
@@ -68,8 +70,8 @@ int runMenubarApp(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VT Redezoduv Safari"));
-    QApplication::setApplicationVersion(QLatin1StringView(build::ProjectVersion));
+    QApplication::setApplicationName(AppIdentity::name());
+    QApplication::setApplicationVersion(AppIdentity::shortVersion().value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("veltrane"));
     QApplication::setQuitOnLastWindowClosed(false);
     loadFrenchTranslation(app);
@@ -88,7 +90,8 @@ int runMenubarApp(int argc, char **argv)
     services.announcer = &announcer;
     services.opener = &opener;
     services.clock = &clock;
-    services.showSignIn = [] { ImportWindowManager::shared().showAuth(); };
+    PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
+    services.showSignIn = [&panels] { panels.showAuth(); };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
     // the status item never waits on the disk. The global pool is drained when the application
@@ -128,7 +131,7 @@ int runMenubarApp(int argc, char **argv)
         trayWatch.start(5000);
     }
 
-    DebugHooks hooks;
+    DebugHooks hooks(&panels);
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &hooks, &DebugHooks::handle);
 
     return app.exec();

@@ -1,4 +1,5 @@
 #include "app/StatusMenuModel.h"
+#include "platform/AppIdentity.h"
 
 namespace veltrane {
 namespace {
@@ -54,8 +55,7 @@ StatusMenuModel::StatusMenuModel(const std::optional<QString> &version)
 
 QString StatusMenuModel::versionTitle(const std::optional<QString> &version)
 {
-    const bool known = version && !version->isEmpty();
-    return QStringLiteral("VT Redezoduv Safari ") + (known ? *version : QStringLiteral("—"));
+    return AppIdentity::nameWithVersion(version);
 }
 
 QString StatusMenuModel::statusTitle(const LoginSnapshot &login)
@@ -80,9 +80,9 @@ void StatusMenuModel::refresh(const LoginSnapshot &login)
 {
     const bool in = login.loggedIn;
     m_icon = in ? StatusIcon{QStringLiteral("books.vertical.fill"),
-                             QStringLiteral("VT Redezoduv Safari — connecté")}
+                             AppIdentity::name() + QStringLiteral(" — connecté")}
                 : StatusIcon{QStringLiteral("books.vertical"),
-                             QStringLiteral("VT Redezoduv Safari — non connecté")};
+                             AppIdentity::name() + QStringLiteral(" — non connecté")};
 
     mutableEntry(Role::Status).title = statusTitle(login);
 

@@ -1,10 +1,9 @@
 #include "windows/ImportWindowManager.h"
 
-#include "windows/AuthView.h"
 #include "windows/ClosableWindow.h"
 #include "windows/WindowsLog.h"
 
-#include <veltrane/BuildConfig.h>
+#include "platform/AppIdentity.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -37,18 +36,12 @@ ImportWindowManager &ImportWindowManager::shared()
     return *instance;
 }
 
-QString ImportWindowManager::panelWindowTitle(const QString &shortVersion)
-{
-    return QStringLiteral("VT Redezoduv Safari ") +
-           (shortVersion.isEmpty() ? QStringLiteral("—") : shortVersion);
-}
-
 ClosableWindow *ImportWindowManager::makeWindow()
 {
     auto *window = new ClosableWindow(this);
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    window->setWindowTitle(panelWindowTitle(QString::fromUtf8(build::ProjectVersion)));
+    window->setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
     window->resize(panelWindowSize);
     if (m_mainMenuFactory)
         window->setMenuBar(m_mainMenuFactory());
@@ -100,12 +93,6 @@ void ImportWindowManager::present(QWidget *panel)
             QAccessible::updateAccessibility(&focus);
         }
     });
-}
-
-void ImportWindowManager::showAuth()
-{
-    closeCurrent();
-    present(new AuthView(closeAction()));
 }
 
 void ImportWindowManager::closeCurrent()

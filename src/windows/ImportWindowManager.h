@@ -35,9 +35,6 @@ public:
 
     // Puts the panel (taking ownership) into a new window and brings it to the front.
     void present(QWidget *panel);
-    // Closes the current window, then shows a new sign-in panel that closes its window once
-    // the user is signed in.
-    void showAuth();
     // Closes the current window if there is one.
     void closeCurrent();
     // The action handed to panels: it holds the manager weakly and closes whatever window is
@@ -57,9 +54,6 @@ public:
 
     // The application's main menu, built afresh for every panel window.
     void setMainMenuFactory(std::function<QMenuBar *()> factory);
-
-    // "VT Redezoduv Safari " and the short version, or "—" when there is none.
-    static QString panelWindowTitle(const QString &shortVersion);
 
 signals:
     void activationPolicyChanged(veltrane::ImportWindowManager::ActivationPolicy policy);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/PanelOpener.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAnnouncer.h"
 #include "platform/RecordingDesktopOpener.h"
@@ -62,6 +63,7 @@ struct DelegateRig
 {
     // realSignInPanel: the sign-in action opens the real panel (and is still counted).
     explicit DelegateRig(VeltraService *service, bool realSignInPanel = false)
+        : panels({&ImportWindowManager::shared(), service})
     {
         AppDelegate::Services s;
         s.service = service;
@@ -72,7 +74,7 @@ struct DelegateRig
         s.showSignIn = [this, realSignInPanel] {
             ++signInShown;
             if (realSignInPanel)
-                ImportWindowManager::shared().showAuth();
+                panels.showAuth();
         };
         s.quit = [this] { ++quitRequested; };
         s.registerExtension = [this] { ++registrations; };
@@ -80,6 +82,7 @@ struct DelegateRig
         delegate = std::make_unique<AppDelegate>(std::move(s));
     }
 
+    PanelOpener panels;
     RecordingSoundCue sound;
     RecordingAnnouncer announcer;
     RecordingDesktopOpener opener;

@@ -4,8 +4,9 @@
 #include "app/MainMenu.h"
 #include "app/MenuRenderer.h"
 #include "app/StatusMenuModel.h"
+#include "platform/AppIdentity.h"
 #include "service/Preferences.h"
-#include "windows/AuthView.h"
+#include "workflows/signin/AuthView.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 #include "windows/Screenshot.h"
@@ -27,8 +28,7 @@ const LoginSnapshot signedIn{true, QStringLiteral("Camille Martin"), 42, 3};
 bool renderPanel(const QDir &out, const QString &name)
 {
     ClosableWindow window;
-    window.setWindowTitle(
-        ImportWindowManager::panelWindowTitle(QCoreApplication::applicationVersion()));
+    window.setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
     window.setMenuBar(MainMenu::build());
     window.setContent(new AuthView([] {}));
     window.show();

@@ -3,7 +3,7 @@
 
 #include "app/FallbackMenuWindow.h"
 #include "app/MenuRenderer.h"
-#include "windows/AuthView.h"
+#include "workflows/signin/AuthView.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 

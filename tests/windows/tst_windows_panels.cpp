@@ -2,7 +2,7 @@
 // panel by another, the close action handed to panels.
 #include "WindowsTestSupport.h"
 
-#include "windows/AuthView.h"
+#include "platform/AppIdentity.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 #include "windows/WindowDefaultAction.h"
@@ -76,7 +76,6 @@ private slots:
     void newPanelReplacesTheCurrentOne();
     void closeActionClosesWhateverWindowIsCurrent();
     void closeActionOutlivesItsManager();
-    void showAuthReplacesAPanel();
 };
 
 void TestPanels::initTestCase()
@@ -86,8 +85,8 @@ void TestPanels::initTestCase()
 
 void TestPanels::windowParameters()
 {
-    QCOMPARE(ImportWindowManager::panelWindowTitle(QString()),
-             QStringLiteral("VT Redezoduv Safari —"));
+    QCOMPARE(AppIdentity::nameWithVersion(QString()), QStringLiteral("VT Redezoduv Safari —"));
+    QCOMPARE(AppIdentity::nameWithVersion(std::nullopt), QStringLiteral("VT Redezoduv Safari —"));
     ImportWindowManager manager;
     presentPanel(manager);
     ClosableWindow *window = manager.window();
@@ -267,18 +266,6 @@ void TestPanels::closeActionOutlivesItsManager()
         presentPanel(manager);
     }
     close(); // the manager and its window are gone: nothing happens
-}
-
-void TestPanels::showAuthReplacesAPanel()
-{
-    ImportWindowManager manager;
-    QPointer<TestPanel> panel = presentPanel(manager);
-    manager.showAuth();
-    QVERIFY(qobject_cast<AuthView *>(manager.window()->content()));
-    QVERIFY(manager.window()->isVisible());
-    QTRY_VERIFY(panel.isNull());
-    // The sign-in panel registers no default action.
-    QVERIFY(!manager.defaultAction());
 }
 
 QTEST_MAIN(TestPanels)

@@ -3,7 +3,7 @@
 #include "WindowsTestSupport.h"
 
 #include "service/Preferences.h"
-#include "windows/AuthModel.h"
+#include "workflows/signin/AuthModel.h"
 
 #include <QtTest>
 
@@ -103,4 +103,4 @@ void TestAuthModel::failureAndSuccess()
 }
 
 QTEST_MAIN(TestAuthModel)
-#include "tst_windows_authmodel.moc"
+#include "tst_signin_model.moc"

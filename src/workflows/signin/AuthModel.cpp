@@ -1,4 +1,5 @@
-#include "windows/AuthModel.h"
+#include "workflows/signin/AuthModel.h"
+#include "platform/AppIdentity.h"
 
 #include "service/Preferences.h"
 
@@ -78,7 +79,7 @@ QString AuthModel::buttonSpokenName() const
 
 QString AuthModel::buttonHint()
 {
-    return QStringLiteral("Lance la connexion à votre compte VT Redezoduv Safari");
+    return QStringLiteral("Lance la connexion à votre compte ") + AppIdentity::name();
 }
 
 } // namespace veltrane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows/AuthModel.h"
+#include "workflows/signin/AuthModel.h"
 
 #include <QWidget>
 

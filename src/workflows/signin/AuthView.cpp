@@ -1,4 +1,5 @@
-#include "windows/AuthView.h"
+#include "workflows/signin/AuthView.h"
+#include "platform/AppIdentity.h"
 
 #include "service/ErrorText.h"
 #include "service/LoginStateNotifier.h"
@@ -50,7 +51,7 @@ void AuthView::buildContent()
 
     auto *logo = new VeltraLogoView(logoSize);
 
-    auto *title = new HeadingLabel(QStringLiteral("Connexion à VT Redezoduv Safari"));
+    auto *title = new HeadingLabel(QStringLiteral("Connexion à ") + AppIdentity::name());
     title->setFont(Theme::Font::panelTitle());
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);

@@ -7,7 +7,7 @@
 #include "service/LoginStateNotifier.h"
 #include "service/Preferences.h"
 #include "service/VeltraService.h"
-#include "windows/AuthView.h"
+#include "workflows/signin/AuthView.h"
 #include "windows/BusyIndicator.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
@@ -368,4 +368,4 @@ void TestAuthView::windowClosedWhileSigningIn()
 }
 
 QTEST_MAIN(TestAuthView)
-#include "tst_windows_auth.moc"
+#include "tst_signin_view.moc"
