@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tray application against the stand-in service with its demo account.
-# Called by scripts/run.sh once build/bin/menubar-app and build/bin/veltrane-standin exist.
+# Called by scripts/run.sh once the application and the stand-in are built.
+# The demo keeps its preferences (the stand-in's session token, the demo address) in a folder
+# of its own, never in the user's real configuration; VELTRANE_CONFIG_DIR chooses another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${VELTRANE_BIN:-build/bin}
@@ -15,6 +17,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 2
 fi
 
+demo_config=
+if [ -z "${VELTRANE_CONFIG_DIR:-}" ]; then
+  demo_config=$(mktemp -d -t veltrane-demo-config.XXXXXX)
+  export VELTRANE_CONFIG_DIR=$demo_config
+fi
 log=$(mktemp -t veltrane-standin.XXXXXX)
 # VELTRANE_STANDIN_REQUEST_LOG=FILE: the stand-in appends one line per request it answers.
 standin_args=(--port 0)
@@ -27,6 +34,7 @@ stop_all() {
   kill "$standin_pid" 2>/dev/null
   wait 2>/dev/null
   rm -f "$log"
+  [ -n "$demo_config" ] && rm -rf "$demo_config"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM

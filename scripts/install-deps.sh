@@ -12,7 +12,7 @@ packages=(
   libicu-dev
   clang libclang-rt-14-dev
   bibutils time
-  xdg-utils fonts-dejavu-core xvfb xauth
+  xdg-utils desktop-file-utils fonts-dejavu-core xvfb xauth
 )
 
 missing=()

@@ -3,11 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j2
-
-if [ -x build/bin/menubar-app ] && [ -x build/bin/veltrane-standin ]; then
-  exec bash scripts/demo.sh
-fi
-# Until the status-bar application exists: convert the bundled example files.
-exec build/bin/veltrane-convert --pretty examples/*
+# A folder of its own, so that the targets a developer built in build/ (tests, benchmarks)
+# and the options chosen there stay as they are.
+build=build-run
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_BUILD_TESTS=OFF \
+  -DVELTRANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target menubar-app veltrane-standin extension-handler
+VELTRANE_BIN=$build/bin exec bash scripts/demo.sh "$@"

@@ -1,11 +1,10 @@
 #include "app/HostManifestWriter.h"
-#include "platform/AppIdentity.h"
 
 #include "app/AppLog.h"
 #include "extension/NativeHostConstants.h"
 
 #include <QDir>
-#include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -40,20 +39,22 @@ const QList<HostManifestWriter::Location> &HostManifestWriter::locations()
     return all;
 }
 
+// The installed manifests and the ones written here come from the same templates, so the two
+// can never say different things. The names are plain ASCII; the path goes in as a JSON value,
+// escaped by the JSON writer.
 QByteArray HostManifestWriter::manifest(Family family, const QString &hostPath)
 {
-    QJsonObject m{
-        {QStringLiteral("name"), QLatin1StringView(nativehost::HostName)},
-        {QStringLiteral("description"), AppIdentity::name()},
-        {QStringLiteral("path"), hostPath},
-        {QStringLiteral("type"), QStringLiteral("stdio")},
-    };
-    if (family == Family::Firefox)
-        m.insert(QStringLiteral("allowed_extensions"),
-                 QJsonArray{nativehost::firefoxExtensionId()});
-    else
-        m.insert(QStringLiteral("allowed_origins"),
-                 QJsonArray{nativehost::chromiumAllowedOrigin()});
+    QFile file(family == Family::Firefox ? QStringLiteral(":/native-messaging/firefox.json.in")
+                                         : QStringLiteral(":/native-messaging/chromium.json.in"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    text.replace("@VELTRANE_NATIVE_HOST_NAME@", nativehost::HostName);
+    text.replace("@VELTRANE_FIREFOX_EXTENSION_ID@", nativehost::firefoxExtensionId().toLatin1());
+    text.replace("@VELTRANE_CHROMIUM_EXTENSION_ID@", build::ChromiumExtensionId);
+    text.replace("@VELTRANE_EXTENSION_HANDLER_PATH@", "");
+    QJsonObject m = QJsonDocument::fromJson(text).object();
+    m.insert(QStringLiteral("path"), hostPath);
     return QJsonDocument(m).toJson(QJsonDocument::Indented);
 }
 
