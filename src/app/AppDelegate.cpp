@@ -2,6 +2,7 @@
 #include "platform/AppIdentity.h"
 
 #include "app/AppLog.h"
+#include "app/CompanionUrl.h"
 #include "app/StartupTrace.h"
 #include "app/StatusFront.h"
 #include "app/VerificationSchedule.h"
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopOpener.h"
 #include "platform/SoundCue.h"
+#include "service/AccountStore.h"
 #include "service/LoginStateNotifier.h"
 #include "service/VeltraService.h"
 
@@ -57,8 +59,9 @@ void AppDelegate::applicationDidFinishLaunching(StatusFront *front)
 void AppDelegate::setupStatusItem(StatusFront *front)
 {
     m_menu.emplace(m_services.version);
-    setStatusFront(front);
+    // Refreshed before any front sees it: a front never shows a model without its icon.
     refreshMenu();
+    setStatusFront(front);
 }
 
 void AppDelegate::setStatusFront(StatusFront *front)
@@ -89,11 +92,11 @@ void AppDelegate::refreshMenu()
     if (!m_menu)
         return;
 
-    const LoginSnapshot login = LoginSnapshot::fromPreferences();
+    const LoginSnapshot login = LoginSnapshot::from(m_services.service->account());
     if (m_cue.observe(login.loggedIn))
         QMetaObject::invokeMethod(this, &AppDelegate::playConnectionCue, Qt::QueuedConnection);
 
-    m_menu->refresh(login);
+    m_menu->refresh(login, m_pendingDOI);
     if (m_front)
         m_front->render(*m_menu);
     emit menuChanged();
@@ -102,7 +105,7 @@ void AppDelegate::refreshMenu()
 void AppDelegate::playConnectionCue()
 {
     m_services.sound->play(QStringLiteral("Son_Connexion"));
-    const std::optional<QString> name = VeltraService::cachedUserName();
+    const std::optional<QString> name = m_services.service->account().userName();
     const QString text = name && !name->isEmpty()
                              ? *name + QStringLiteral(" connecté à ") + AppIdentity::name()
                              : AppIdentity::name() + QStringLiteral(" connecté");
@@ -133,8 +136,10 @@ QCoro::Task<> AppDelegate::startupVerification()
     co_await m_services.service->verifySession();
     if (!self)
         co_return;
-    if (!VeltraService::isLoggedIn() && m_services.showSignIn)
-        m_services.showSignIn();
+    // A panel that a URL of the launch opened meanwhile is what the user asked for; the
+    // start-up's own sign-in panel would replace it.
+    if (!m_services.service->account().isLoggedIn() && !m_panelOpenedByURL)
+        showSignIn();
     emit startupTasksFinished();
 }
 
@@ -195,17 +200,20 @@ QCoro::Task<> AppDelegate::refreshCountsTask()
 
 void AppDelegate::toggleAuth()
 {
-    toggleAuthTask(VeltraService::isLoggedIn());
+    toggleAuthTask(m_services.service->account().isLoggedIn());
 }
 
 QCoro::Task<> AppDelegate::toggleAuthTask(bool wasLoggedIn)
 {
     if (!wasLoggedIn) {
-        if (m_services.showSignIn)
-            m_services.showSignIn();
+        showSignIn();
         co_return;
     }
+    QPointer<AppDelegate> self = this;
     co_await m_services.service->logout();
+    // A DOI kept for the signed-out user is not offered to whoever signs in next.
+    if (self)
+        self->m_pendingDOI.reset();
     LoginStateNotifier::instance().post();
 }
 
@@ -221,6 +229,78 @@ void AppDelegate::openContact()
     m_services.opener->open(url);
 }
 
+void AppDelegate::showSignIn(std::function<void()> afterSignIn)
+{
+    if (m_services.showSignIn)
+        m_services.showSignIn(std::move(afterSignIn));
+}
+
+void AppDelegate::applicationOpenURLs(const QStringList &urls)
+{
+    for (const QString &text : urls) {
+        const std::optional<CompanionRequest> request = readCompanionUrl(text);
+        if (!request) {
+            qCDebug(lcApp) << "not a companion URL:" << text;
+            continue;
+        }
+        if (request->kind == CompanionRequest::Kind::importDOI)
+            confirmDOI(request->doi);
+        else
+            handleOpenApp();
+    }
+}
+
+void AppDelegate::handleLaunchArguments(const QStringList &arguments)
+{
+    if (!arguments.isEmpty()) {
+        applicationOpenURLs(arguments);
+        return;
+    }
+    // Launching the application again is how a user looks for it: show where it is.
+    if (!m_services.service->account().isLoggedIn())
+        showSignIn();
+    else if (m_front)
+        m_front->presentRunning();
+}
+
+void AppDelegate::confirmDOI(const QString &doi)
+{
+    m_panelOpenedByURL = true;
+    const QString cleaned = cleanDOI(doi);
+    if (m_services.service->account().isLoggedIn()) {
+        if (m_services.showDOIImport)
+            m_services.showDOIImport(cleaned);
+        return;
+    }
+    // The user asked the browser to save this article: keep it, offer it in the menu, and go
+    // on to it once the sign-in panel opened for it has signed the user in.
+    m_pendingDOI = cleaned;
+    refreshMenu();
+    QPointer<AppDelegate> self = this;
+    showSignIn([self, cleaned] {
+        if (self)
+            self->openPendingDOIAfterSignIn(cleaned);
+    });
+}
+
+void AppDelegate::openPendingDOIAfterSignIn(const QString &doi)
+{
+    // Another URL may have replaced the pending DOI since; only the one this panel was opened
+    // for is taken.
+    if (m_pendingDOI != doi || !m_services.service->account().isLoggedIn())
+        return;
+    m_pendingDOI.reset();
+    refreshMenu();
+    if (m_services.showDOIImport)
+        m_services.showDOIImport(doi);
+}
+
+void AppDelegate::handleOpenApp()
+{
+    m_panelOpenedByURL = true;
+    showSignIn();
+}
+
 void AppDelegate::showManualImport()
 {
     // The file import panel (open dialog, reading, selection list) plugs in here.
@@ -228,12 +308,23 @@ void AppDelegate::showManualImport()
 
 void AppDelegate::showDOIImport()
 {
-    // The manual DOI entry panel plugs in here.
+    if (m_services.showDOIImport)
+        m_services.showDOIImport(std::nullopt);
 }
 
 void AppDelegate::confirmPendingDOI()
 {
-    // The hidden line offers a DOI kept while signed out; companion URL handling plugs in here.
+    if (!m_pendingDOI)
+        return;
+    const QString cleaned = cleanDOI(*m_pendingDOI);
+    if (!m_services.service->account().isLoggedIn()) {
+        showSignIn();
+        return;
+    }
+    m_pendingDOI.reset();
+    refreshMenu();
+    if (m_services.showDOIImport)
+        m_services.showDOIImport(cleaned);
 }
 
 void AppDelegate::quit()

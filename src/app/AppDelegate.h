@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,7 +38,11 @@ public:
         Announcer *announcer = nullptr;
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
-        std::function<void()> showSignIn;        // opens the sign-in panel
+        // Opens the sign-in panel; `afterSignIn`, when given, runs once a sign-in from that
+        // panel succeeded while it was still on screen.
+        std::function<void(std::function<void()> afterSignIn)> showSignIn;
+        // Opens the DOI import panel: the entry without a DOI, the loading with one.
+        std::function<void(std::optional<QString> doi)> showDOIImport;
         std::function<void()> quit;              // ends the application
         std::function<void()> registerExtension; // writes the browser host manifests
         std::optional<QString> version;          // the application's short version
@@ -63,6 +68,16 @@ public:
     // Runs the action of a chosen menu entry.
     void activate(MenuEntry::Role role);
 
+    // The one entry point for URLs of the companion scheme, from the first launch's own
+    // arguments and from later launches alike. Each URL is read as written; URLs of other
+    // schemes are ignored.
+    void applicationOpenURLs(const QStringList &urls);
+    // What a later launch handed over: its URLs, or nothing, which brings the application
+    // forward.
+    void handleLaunchArguments(const QStringList &arguments);
+    void confirmDOI(const QString &doi);
+    void handleOpenApp();
+
 public slots:
     // Recomputes the menu from the preferences store; safe to call from any thread.
     void refreshMenu();
@@ -87,6 +102,8 @@ signals:
 private:
     void registerExtensionIfNeeded();
     void playConnectionCue();
+    void showSignIn(std::function<void()> afterSignIn = {});
+    void openPendingDOIAfterSignIn(const QString &doi);
     void startLaunchUpdateCheck();
     void startMenuOpeningUpdateCheck();
 
@@ -101,6 +118,7 @@ private:
     ConnectionCueTracker m_cue;
     std::optional<QString> m_pendingDOI;
     std::optional<QDateTime> m_lastUpdateCheckAt;
+    bool m_panelOpenedByURL = false;
 };
 
 } // namespace veltrane

@@ -35,7 +35,6 @@ bool DebugHooks::isHookArgument(const QString &argument)
 
 void DebugHooks::handle(const QStringList &arguments)
 {
-    qCInfo(lcApp) << "received from a second launch:" << arguments;
     if (hooksEnabled() && arguments.contains(QLatin1String(PanelCycle)))
         cyclePanel();
 }

@@ -5,10 +5,10 @@
 
 namespace veltrane {
 
-// Receives the arguments of second launches. Companion URL handling will take them over;
-// until then they are logged. With VELTRANE_DEBUG_HOOKS=1 the benchmark can also ask, through
-// a second launch, for a panel to be opened and closed.
 class PanelOpener;
+
+// With VELTRANE_DEBUG_HOOKS=1 the benchmark can ask, through a later launch, for a panel to be
+// opened and closed.
 
 class DebugHooks : public QObject
 {

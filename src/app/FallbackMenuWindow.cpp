@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veltrane {
 
 FallbackMenuWindow::FallbackMenuWindow(QWidget *parent) : QWidget(parent)
@@ -48,10 +50,10 @@ void FallbackMenuWindow::build(const StatusMenuModel &model)
     m_icon = new QLabel(this);
     m_icon->setFixedSize(28, 28);
     header->addWidget(m_icon);
-    auto *note = new QLabel(noTrayText(), this);
-    note->setObjectName(QStringLiteral("noTray"));
-    note->setWordWrap(true);
-    header->addWidget(note, 1);
+    m_note = new QLabel(noTrayText(), this);
+    m_note->setObjectName(QStringLiteral("noTray"));
+    m_note->setWordWrap(true);
+    header->addWidget(m_note, 1);
     column->addLayout(header);
     column->addSpacing(6);
 
@@ -70,6 +72,8 @@ void FallbackMenuWindow::build(const StatusMenuModel &model)
             row = label;
         } else {
             auto *button = new QPushButton(this);
+            // Return must never sign the user out because a button happened to be focused.
+            button->setAutoDefault(false);
             if (e.role == Role::Counts)
                 button->setObjectName(QStringLiteral("countsLine"));
             const Role role = e.role;
@@ -111,6 +115,48 @@ void FallbackMenuWindow::render(const StatusMenuModel &model)
     }
     m_icon->setToolTip(model.icon().toolTip);
     m_icon->setAccessibleName(model.icon().toolTip);
+    keepFocusOffSignOut(model);
+    fitContent();
+}
+
+// Signing in from the panel turns "Se connecter…", which had the focus, into "Se déconnecter":
+// a Space meant for something else would then sign the user out. The focus moves to the first
+// enabled line that changes nothing by itself.
+void FallbackMenuWindow::keepFocusOffSignOut(const StatusMenuModel &model)
+{
+    using Role = MenuEntry::Role;
+    const QList<MenuEntry> &entries = model.entries();
+    const qsizetype authIndex = std::distance(
+        entries.begin(), std::find_if(entries.begin(), entries.end(),
+                                      [](const MenuEntry &e) { return e.role == Role::Auth; }));
+    QWidget *auth = m_rows.value(authIndex);
+    if (!auth || !auth->hasFocus())
+        return;
+    for (qsizetype i = 0; i < entries.size() && i < m_rows.size(); ++i) {
+        const MenuEntry &e = entries[i];
+        const bool safe = e.role == Role::DOIImport || e.role == Role::FileImport ||
+                          e.role == Role::Contact || e.role == Role::Counts;
+        QWidget *row = m_rows[i];
+        if (safe && row->isVisibleTo(this) && row->isEnabled()) {
+            row->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    auth->clearFocus();
+}
+
+// Lines appear, disappear and change length with the login state; the note wraps to the new
+// width. The window takes the height its content now asks for, never less than the user gave.
+void FallbackMenuWindow::fitContent()
+{
+    if (QLayout *column = layout()) {
+        column->invalidate();
+        column->activate();
+    }
+    const int needed = heightForWidth(width()) > 0 ? heightForWidth(width())
+                                                   : sizeHint().height();
+    if (height() < needed || !isVisible())
+        resize(width(), std::max(needed, minimumSizeHint().height()));
 }
 
 bool FallbackMenuWindow::event(QEvent *event)
@@ -146,6 +192,13 @@ FallbackStatusFront::FallbackStatusFront(QObject *parent)
 FallbackStatusFront::~FallbackStatusFront()
 {
     delete m_window;
+}
+
+void FallbackStatusFront::presentRunning()
+{
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void FallbackStatusFront::render(const StatusMenuModel &model)

@@ -20,6 +20,7 @@ public:
     explicit FallbackMenuWindow(QWidget *parent = nullptr);
 
     static QString noTrayText();
+    QLabel *note() const { return m_note; }
 
     void render(const StatusMenuModel &model);
     // The widget that shows an entry (a label, a button or a line), in model order.
@@ -35,8 +36,11 @@ protected:
 
 private:
     void build(const StatusMenuModel &model);
+    void keepFocusOffSignOut(const StatusMenuModel &model);
+    void fitContent();
 
     QLabel *m_icon = nullptr;
+    QLabel *m_note = nullptr;
     QList<QWidget *> m_rows;
     QString m_iconName;
     bool m_leftOnce = false;
@@ -51,6 +55,7 @@ public:
     ~FallbackStatusFront() override;
 
     void render(const StatusMenuModel &model) override;
+    void presentRunning() override;
     FallbackMenuWindow *window() const { return m_window; }
 
 private:

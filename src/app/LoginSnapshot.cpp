@@ -1,13 +1,13 @@
 #include "app/LoginSnapshot.h"
 
-#include "service/VeltraService.h"
+#include "service/AccountStore.h"
 
 namespace veltrane {
 
-LoginSnapshot LoginSnapshot::fromPreferences()
+LoginSnapshot LoginSnapshot::from(const AccountStore &account)
 {
-    return {VeltraService::isLoggedIn(), VeltraService::cachedUserName(),
-            VeltraService::cachedNbReferences(), VeltraService::cachedNbDovadagraphies()};
+    return {account.isLoggedIn(), account.userName(), account.nbReferences(),
+            account.nbDovadagraphies()};
 }
 
 } // namespace veltrane

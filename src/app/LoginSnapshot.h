@@ -6,6 +6,8 @@
 
 namespace veltrane {
 
+class AccountStore;
+
 // What the status menu shows is computed from these four read-outs of the preferences store.
 struct LoginSnapshot
 {
@@ -14,7 +16,7 @@ struct LoginSnapshot
     std::optional<qint64> nbReferences;
     std::optional<qint64> nbDovadagraphies;
 
-    static LoginSnapshot fromPreferences();
+    static LoginSnapshot from(const AccountStore &account);
 };
 
 } // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace veltrane {
@@ -12,6 +13,27 @@ MenuRenderer::MenuRenderer(QMenu *menu, QObject *parent) : QObject(parent), m_me
     // separators stay where the model puts them even around hidden lines.
     m_menu->setToolTipsVisible(true);
     m_menu->setSeparatorsCollapsible(false);
+    // An open QMenu takes the keyboard and never looks at its actions' shortcuts, so the key
+    // shown beside "Quitter" would do nothing there; the menu's keys are matched here.
+    m_menu->installEventFilter(this);
+}
+
+bool MenuRenderer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The type first: while the menu is being destroyed it is no longer a QMenu.
+    if (event->type() != QEvent::KeyPress || watched != m_menu)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction *action : std::as_const(m_actions)) {
+        if (action->isVisible() && action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            m_menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MenuRenderer::render(const StatusMenuModel &model)

@@ -20,6 +20,9 @@ public:
 
     void render(const StatusMenuModel &model);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void chosen(veltrane::MenuEntry::Role role);
 

@@ -4,13 +4,12 @@
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/DebugHooks.h"
-#include "app/FallbackMenuWindow.h"
 #include "app/HostManifestWriter.h"
 #include "app/MainMenu.h"
 #include "app/PanelOpener.h"
 #include "app/SingleInstance.h"
+#include "app/StatusFrontSwitcher.h"
 #include "app/StartupTrace.h"
-#include "app/TrayStatusFront.h"
 #include "extension/NativeHostConstants.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpener.h"
@@ -24,9 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QSystemTrayIcon>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -44,6 +41,12 @@ QStringList positionalArguments(int argc, char **argv)
             out.append(arg);
     }
     return out;
+}
+
+QStringList withoutHookArguments(QStringList arguments)
+{
+    arguments.removeIf([](const QString &a) { return DebugHooks::isHookArgument(a); });
+    return arguments;
 }
 
 void loadFrenchTranslation(QApplication &app)
@@ -91,7 +94,9 @@ int runMenubarApp(int argc, char **argv)
     services.opener = &opener;
     services.clock = &clock;
     PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
-    services.showSignIn = [&panels] { panels.showAuth(); };
+    services.showSignIn = [&panels](std::function<void()> afterSignIn) {
+        panels.showAuth(std::move(afterSignIn));
+    };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
     // the status item never waits on the disk. The global pool is drained when the application
@@ -106,33 +111,25 @@ int runMenubarApp(int argc, char **argv)
 
     ImportWindowManager::shared().setMainMenuFactory([] { return MainMenu::build(); });
 
-    StatusFront *front = nullptr;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        front = new TrayStatusFront(&delegate);
-    } else {
-        qCInfo(lcApp) << "no system tray; the status menu gets a window of its own";
-        front = new FallbackStatusFront(&delegate);
-    }
-    delegate.applicationDidFinishLaunching(front);
+    StatusFrontSwitcher fronts(delegate, StatusFrontSwitcher::systemDesktop());
+    delegate.applicationDidFinishLaunching(fronts.start());
 
-    // A tray that comes up after us (a panel restarted, an extension enabled) takes the menu
-    // over from the window.
-    QTimer trayWatch;
-    if (qobject_cast<FallbackStatusFront *>(front)) {
-        QObject::connect(&trayWatch, &QTimer::timeout, &delegate, [&] {
-            if (!QSystemTrayIcon::isSystemTrayAvailable())
-                return;
-            trayWatch.stop();
-            StatusFront *old = front;
-            front = new TrayStatusFront(&delegate);
-            delegate.setStatusFront(front);
-            old->deleteLater();
-        });
-        trayWatch.start(5000);
-    }
+    // The first launch's own URLs take the same way as those a later launch hands over, once
+    // the start-up sequence has returned.
+    const QStringList launchURLs = withoutHookArguments(arguments);
+    if (!launchURLs.isEmpty())
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate, launchURLs] { delegate.applicationOpenURLs(launchURLs); },
+            Qt::QueuedConnection);
 
     DebugHooks hooks(&panels);
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &hooks, &DebugHooks::handle);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
+                     [&delegate, &hooks](const QStringList &received) {
+                         if (withoutHookArguments(received) != received)
+                             hooks.handle(received);
+                         else
+                             delegate.handleLaunchArguments(received);
+                     });
 
     return app.exec();
 }

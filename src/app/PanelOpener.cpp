@@ -1,5 +1,7 @@
 #include "app/PanelOpener.h"
 
+#include "app/AppLog.h"
+#include "service/AccountStore.h"
 #include "service/LoginStateNotifier.h"
 #include "service/VeltraService.h"
 #include "windows/ClosableWindow.h"
@@ -16,18 +18,24 @@ PanelOpener::PanelOpener(Services services, QObject *parent)
             &PanelOpener::closeSignInPanelOnceSignedIn);
 }
 
-void PanelOpener::showAuth()
+void PanelOpener::showAuth(std::function<void()> afterSignIn)
 {
     ImportWindowManager &windows = *m_services.windows;
     windows.closeCurrent();
-    windows.present(new AuthView(windows.closeAction(), m_services.service));
+    auto onSuccess = [close = windows.closeAction(), after = std::move(afterSignIn)] {
+        close();
+        if (after)
+            after();
+    };
+    windows.present(new AuthView(std::move(onSuccess), m_services.service));
+    qCInfo(lcApp) << "sign-in panel shown";
 }
 
 // A sign-in that succeeds in one panel while the user opened another one leaves that other
 // panel asking for a password although the user is connected; it has nothing left to do.
 void PanelOpener::closeSignInPanelOnceSignedIn()
 {
-    if (!VeltraService::isLoggedIn())
+    if (!m_services.service->account().isLoggedIn())
         return;
     ClosableWindow *window = m_services.windows->window();
     if (window && window->isVisible() && qobject_cast<AuthView *>(window->content()))

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace veltrane {
 
 class ImportWindowManager;
@@ -22,8 +24,9 @@ public:
 
     explicit PanelOpener(Services services, QObject *parent = nullptr);
 
-    // The sign-in panel; it closes its window once the user is signed in.
-    void showAuth();
+    // The sign-in panel; it closes its window once the user is signed in, then runs
+    // `afterSignIn` when one is given.
+    void showAuth(std::function<void()> afterSignIn = {});
 
     const Services &services() const { return m_services; }
 

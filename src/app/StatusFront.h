@@ -15,6 +15,8 @@ public:
     using QObject::QObject;
 
     virtual void render(const StatusMenuModel &model) = 0;
+    // Shows the user where the running application is (a later launch looked for it).
+    virtual void presentRunning() = 0;
 
 signals:
     void aboutToOpen();

@@ -76,7 +76,7 @@ QString StatusMenuModel::countsTitle(qint64 references, qint64 dovadagraphies)
                    QStringLiteral("dovadagraphies"));
 }
 
-void StatusMenuModel::refresh(const LoginSnapshot &login)
+void StatusMenuModel::refresh(const LoginSnapshot &login, const std::optional<QString> &pendingDOI)
 {
     const bool in = login.loggedIn;
     m_icon = in ? StatusIcon{QStringLiteral("books.vertical.fill"),
@@ -93,6 +93,11 @@ void StatusMenuModel::refresh(const LoginSnapshot &login)
     } else {
         counts.hidden = true;
     }
+
+    MenuEntry &pending = mutableEntry(Role::Pending);
+    pending.hidden = !(in && pendingDOI);
+    if (in && pendingDOI)
+        pending.title = QStringLiteral("⬇ Enregistrer DOI ") + *pendingDOI;
 
     mutableEntry(Role::FileImport).enabled = in;
     mutableEntry(Role::DOIImport).enabled = in;

@@ -54,7 +54,8 @@ class StatusMenuModel
 public:
     explicit StatusMenuModel(const std::optional<QString> &version);
 
-    void refresh(const LoginSnapshot &login);
+    // The pending line offers `pendingDOI` while signed in.
+    void refresh(const LoginSnapshot &login, const std::optional<QString> &pendingDOI = {});
 
     const QList<MenuEntry> &entries() const { return m_entries; }
     const MenuEntry &entry(MenuEntry::Role role) const;

@@ -22,6 +22,8 @@ public:
     ~TrayStatusFront() override;
 
     void render(const StatusMenuModel &model) override;
+    void presentRunning() override;
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *menu() const;
 
 private:

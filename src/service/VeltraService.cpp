@@ -4,7 +4,7 @@
 #include "service/FormEncoding.h"
 #include "service/NoCookieJar.h"
 #include "service/OneShotBody.h"
-#include "service/Preferences.h"
+#include "service/AccountStore.h"
 #include "service/ReplyReading.h"
 #include "service/ServiceLog.h"
 #include "service/TransportError.h"
@@ -46,27 +46,6 @@ bool isTransportFailure(const QNetworkReply &reply)
            code != QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
-std::optional<qint64> storedInteger(const char *key)
-{
-    const QVariant value = Preferences::store().value(QLatin1String(key));
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Long:
-        return value.toLongLong();
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> storedString(const char *key)
-{
-    const QVariant value = Preferences::store().value(QLatin1String(key));
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
 } // namespace
 
 VeltraService &VeltraService::shared()
@@ -77,14 +56,14 @@ VeltraService &VeltraService::shared()
 }
 
 VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent)
-    : QObject(parent), m_base(std::move(base)), m_crossrefOrigin(std::move(crossrefOrigin)),
+    : QObject(parent), m_account(AccountStore::shared()),
+      m_base(std::move(base)), m_crossrefOrigin(std::move(crossrefOrigin)),
       m_resolverOrigin(std::move(resolverOrigin)), m_session(new QNetworkAccessManager(this))
 {
     m_session->setCookieJar(new NoCookieJar(m_session));
     // Restoring the token writes nothing back to the store.
-    const auto token = storedString(Preferences::SessionToken);
-    if (token && !token->isEmpty())
-        m_sessionToken = token;
+    if (m_account.isLoggedIn())
+        m_sessionToken = m_account.sessionToken();
 }
 
 VeltraService::~VeltraService()
@@ -100,25 +79,6 @@ VeltraService::~VeltraService()
 void VeltraService::setTransferTimeout(std::chrono::milliseconds timeout)
 {
     m_transferTimeout = timeout;
-}
-
-bool VeltraService::isLoggedIn()
-{
-    const auto token = storedString(Preferences::SessionToken);
-    return token && !token->isEmpty();
-}
-
-std::optional<QString> VeltraService::cachedUserName()
-{
-    return storedString(Preferences::UserName);
-}
-std::optional<qint64> VeltraService::cachedNbReferences()
-{
-    return storedInteger(Preferences::NbReferences);
-}
-std::optional<qint64> VeltraService::cachedNbDovadagraphies()
-{
-    return storedInteger(Preferences::NbDovadagraphies);
 }
 
 QNetworkRequest VeltraService::serviceRequest(const QString &script) const
@@ -200,40 +160,26 @@ QJsonObject VeltraService::okReplyObject(const HttpOutcome &outcome)
 void VeltraService::setSessionToken(std::optional<QString> token)
 {
     m_sessionToken = std::move(token);
-    QSettings &store = Preferences::store();
-    if (m_sessionToken)
-        store.setValue(QLatin1String(Preferences::SessionToken), *m_sessionToken);
-    else
-        store.remove(QLatin1String(Preferences::SessionToken));
-    store.sync();
+    m_account.setSessionToken(m_sessionToken);
 }
 
 void VeltraService::setUserName(const QString &name)
 {
     m_userName = name;
-    Preferences::store().setValue(QLatin1String(Preferences::UserName), name);
-    Preferences::store().sync();
+    m_account.setUserName(name);
 }
 
 void VeltraService::dropSession()
 {
-    setSessionToken(std::nullopt);
+    m_sessionToken.reset();
     m_userName.reset();
-    QSettings &store = Preferences::store();
-    for (const char *key : {Preferences::UserName, Preferences::SessionToken,
-                            Preferences::NbReferences, Preferences::NbDovadagraphies})
-        store.remove(QLatin1String(key));
-    store.sync();
+    m_account.clearSession();
 }
 
 void VeltraService::storeCounts(const QJsonObject &reply)
 {
-    QSettings &store = Preferences::store();
-    if (const auto count = reply::integer(reply, QStringLiteral("nbReferences")))
-        store.setValue(QLatin1String(Preferences::NbReferences), *count);
-    if (const auto count = reply::integer(reply, QStringLiteral("nbDovadagraphies")))
-        store.setValue(QLatin1String(Preferences::NbDovadagraphies), *count);
-    store.sync();
+    m_account.setCounts(reply::integer(reply, QStringLiteral("nbReferences")),
+                        reply::integer(reply, QStringLiteral("nbDovadagraphies")));
 }
 
 } // namespace veltrane

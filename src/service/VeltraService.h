@@ -24,6 +24,8 @@ class QNetworkReply;
 
 namespace veltrane {
 
+class AccountStore;
+
 // The one object that talks to the dovadagraphy service and to Crossref. It lives on the main
 // thread; its operations are coroutines on the main event loop, so its fields are only touched
 // there, and while one operation waits for a reply others run. Operations that can fail throw
@@ -45,11 +47,8 @@ public:
 
     QUrl base() const { return m_base; }
 
-    // Read-outs of the preferences store; they never touch an instance.
-    static bool isLoggedIn();
-    static std::optional<QString> cachedUserName();
-    static std::optional<qint64> cachedNbReferences();
-    static std::optional<qint64> cachedNbDovadagraphies();
+    // Where the session, the name and the counts are kept.
+    AccountStore &account() const { return m_account; }
 
     // When verifySession last received a session-information reply.
     std::optional<QDateTime> lastVerifiedAt() const { return m_lastVerifiedAt; }
@@ -117,6 +116,7 @@ private:
     void storeCounts(const QJsonObject &reply);
     bool applyInfoReply(const QJsonObject &reply);
 
+    AccountStore &m_account;
     QUrl m_base;
     QUrl m_crossrefOrigin;
     QUrl m_resolverOrigin;

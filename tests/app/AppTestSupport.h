@@ -6,6 +6,7 @@
 #include "platform/RecordingAnnouncer.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "platform/RecordingSoundCue.h"
+#include "service/AccountStore.h"
 #include "service/Preferences.h"
 #include "service/VeltraService.h"
 #include "windows/ImportWindowManager.h"
@@ -26,22 +27,16 @@ inline void isolatePreferences(const QTemporaryDir &dir)
 
 inline void clearSession()
 {
-    QSettings &store = Preferences::store();
-    for (const char *key : {Preferences::SessionToken, Preferences::UserName,
-                            Preferences::NbReferences, Preferences::NbDovadagraphies})
-        store.remove(QLatin1StringView(key));
-    store.sync();
+    AccountStore::shared().clearSession();
 }
 
 inline void storeSession(const QString &token, std::optional<QString> name = std::nullopt)
 {
-    QSettings &store = Preferences::store();
-    store.setValue(QLatin1StringView(Preferences::SessionToken), token);
+    AccountStore &account = AccountStore::shared();
+    account.clearSession();
+    account.setSessionToken(token);
     if (name)
-        store.setValue(QLatin1StringView(Preferences::UserName), *name);
-    else
-        store.remove(QLatin1StringView(Preferences::UserName));
-    store.sync();
+        account.setUserName(*name);
 }
 
 // Coroutines with their inputs as parameters (copied into the frame), never lambdas whose
@@ -71,10 +66,15 @@ struct DelegateRig
         s.announcer = &announcer;
         s.opener = &opener;
         s.clock = &clock;
-        s.showSignIn = [this, realSignInPanel] {
+        s.showSignIn = [this, realSignInPanel](std::function<void()> afterSignIn) {
             ++signInShown;
+            opened.append(QStringLiteral("connexion"));
+            lastAfterSignIn = afterSignIn;
             if (realSignInPanel)
-                panels.showAuth();
+                panels.showAuth(std::move(afterSignIn));
+        };
+        s.showDOIImport = [this](std::optional<QString> doi) {
+            opened.append(doi ? QStringLiteral("doi:") + *doi : QStringLiteral("doi"));
         };
         s.quit = [this] { ++quitRequested; };
         s.registerExtension = [this] { ++registrations; };
@@ -88,6 +88,10 @@ struct DelegateRig
     RecordingDesktopOpener opener;
     ManualClock clock;
     int signInShown = 0;
+    // The panels opened, in order: "connexion", "doi" (entry) or "doi:" and the DOI; and the
+    // continuation handed to the last sign-in panel.
+    QStringList opened;
+    std::function<void()> lastAfterSignIn;
     int quitRequested = 0;
     int registrations = 0;
     std::unique_ptr<AppDelegate> delegate;

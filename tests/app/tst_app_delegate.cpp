@@ -2,6 +2,7 @@
 #include "StandinProcess.h"
 
 #include "app/VerificationSchedule.h"
+#include "service/AccountStore.h"
 #include "service/LoginStateNotifier.h"
 
 #include <veltrane/BuildConfig.h>
@@ -235,7 +236,7 @@ void TestAppDelegate::menuOpeningRetriesAfterAFailedVerification()
     rig.delegate->menuWillOpen();
     QCOMPARE(started.size(), 2);
     // An unreachable service changes nothing.
-    QVERIFY(VeltraService::isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
     QCOMPARE(rig.delegate->menuModel()->entry(Role::Auth).title, u"Se déconnecter"_qs);
 }
 
@@ -253,9 +254,9 @@ void TestAppDelegate::signingOutClearsTheSessionWithoutConfirmation()
 
     rig.delegate->activate(Role::Auth);
     QTRY_VERIFY(posted.size() >= 1);
-    QVERIFY(!VeltraService::isLoggedIn());
-    QVERIFY(!VeltraService::cachedUserName());
-    QVERIFY(!VeltraService::cachedNbReferences());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
+    QVERIFY(!AccountStore::shared().userName());
+    QVERIFY(!AccountStore::shared().nbReferences());
     QTRY_COMPARE(rig.delegate->menuModel()->entry(Role::Status).title, u"○ Non connecté"_qs);
     QCOMPARE(rig.delegate->menuModel()->entry(Role::Auth).title, u"Se connecter…"_qs);
     QCOMPARE(rig.delegate->menuModel()->icon().iconName, u"books.vertical"_qs);
@@ -273,7 +274,7 @@ void TestAppDelegate::signingInOpensTheSignInPanel()
     QTRY_COMPARE(rig.signInShown, 1);
     QCoreApplication::processEvents();
     QCOMPARE(posted.size(), 0);
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
 }
 
 void TestAppDelegate::refreshCountsShowsTheAccountCounts()
@@ -282,7 +283,7 @@ void TestAppDelegate::refreshCountsShowsTheAccountCounts()
     signInDemo(m_service.get(), &signedIn);
     QTRY_VERIFY(signedIn);
     // Forget what the sign-in's background refresh may have stored.
-    QTRY_VERIFY(VeltraService::cachedNbReferences().has_value());
+    QTRY_VERIFY(AccountStore::shared().nbReferences().has_value());
     Preferences::store().remove(QLatin1StringView(Preferences::NbReferences));
 
     DelegateRig rig(m_service.get());
@@ -291,8 +292,8 @@ void TestAppDelegate::refreshCountsShowsTheAccountCounts()
     rig.delegate->activate(Role::Counts);
     QTRY_VERIFY(!rig.delegate->menuModel()->entry(Role::Counts).hidden);
     QCOMPARE(rig.delegate->menuModel()->entry(Role::Counts).title,
-             StatusMenuModel::countsTitle(*VeltraService::cachedNbReferences(),
-                                          *VeltraService::cachedNbDovadagraphies()));
+             StatusMenuModel::countsTitle(*AccountStore::shared().nbReferences(),
+                                          *AccountStore::shared().nbDovadagraphies()));
     QCOMPARE(rig.delegate->menuModel()->entry(Role::Status).title,
              u"● Connecté en tant que Camille Martin"_qs);
 }

@@ -1,4 +1,7 @@
+#include "AppTestSupport.h"
+
 #include "app/ArgumentFrames.h"
+#include "app/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <csignal>
 
 using namespace veltrane;
+using namespace veltrane::test;
 
 namespace {
 
@@ -147,39 +151,49 @@ void TestSecondLaunch::framesBeyondTheLimitsAreRefused()
 
 void TestSecondLaunch::secondLaunchHandsOverItsArgumentsAndExits()
 {
-    QVERIFY(startPrimary());
+    // This test process is the running instance: what later launches hand over reaches the
+    // application's one entry point for URLs.
+    QTemporaryDir config;
+    isolatePreferences(config);
+    storeSession(u"jeton"_qs);
+    const QUrl nowhere(u"http://127.0.0.1:9"_qs);
+    VeltraService service(nowhere, nowhere, nowhere);
+    DelegateRig rig(&service);
+    rig.delegate->setupStatusItem(nullptr);
+    SingleInstance primary(m_root->filePath(u"run"_qs));
+    QVERIFY(primary.tryLock());
+    QVERIFY(primary.listen());
+    connect(&primary, &SingleInstance::argumentsReceived, rig.delegate.get(),
+            &AppDelegate::handleLaunchArguments);
 
     QProcess second;
     second.setProcessEnvironment(environment());
-    const QString url = u"veltrane://import?doi=10.1234%2Fabc.5"_qs;
-    second.start(appPath(), {url, u"veltrane://open"_qs});
+    second.start(appPath(), {u"veltrane://import?doi=10.1234%2Fabc.5%2Fpdf"_qs,
+                             u"veltrane://open"_qs});
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(m_primary->state() == QProcess::Running);
-
-    QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("veltrane://open"),
-                             20000);
-    QVERIFY2(log.contains(url.toUtf8()), log.constData());
+    QTRY_COMPARE(rig.opened, (QStringList{u"doi:10.1234/abc.5"_qs, u"connexion"_qs}));
     // The second process left before building any window: it never logged a start-up.
     QVERIFY(!second.readAllStandardError().contains("no system tray"));
 
     // A client that breaks the framing is dropped and the instance keeps serving.
     QLocalSocket rogue;
-    rogue.connectToServer(socketPath());
+    rogue.connectToServer(primary.socketPath());
     QVERIFY(rogue.waitForConnected(5000));
     rogue.write(QByteArray("\xff\xff\xff\xff", 4));
     QVERIFY(rogue.waitForBytesWritten(5000));
     QTRY_VERIFY(rogue.state() == QLocalSocket::UnconnectedState || rogue.waitForDisconnected(100));
 
+    // A launch without a URL, signed out, brings the sign-in panel.
+    clearSession();
     QProcess third;
     third.setProcessEnvironment(environment());
-    third.start(appPath(), {u"veltrane://open?again"_qs});
+    third.start(appPath(), {});
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (log += m_primary->readAllStandardError()).contains("veltrane://open?again"), 20000);
+    QTRY_COMPARE(rig.opened.size(), 3);
+    QCOMPARE(rig.opened.last(), u"connexion"_qs);
 }
 
 void TestSecondLaunch::staleLockOfADeadInstanceIsTakenOver()
@@ -250,5 +264,5 @@ void TestSecondLaunch::closingTheLastPanelLeavesTheAppRunning()
     QVERIFY(probe.waitForConnected(5000));
 }
 
-QTEST_GUILESS_MAIN(TestSecondLaunch)
+QTEST_MAIN(TestSecondLaunch)
 #include "tst_second_launch.moc"

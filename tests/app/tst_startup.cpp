@@ -136,7 +136,7 @@ void TestStartup::withRejectedSessionTheSignInPanelOpens()
     QVERIFY(finished.wait(20000));
     QCOMPARE(rig.signInShown, 1);
     QVERIFY(signInPanelShown());
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
     QTRY_COMPARE(delegate.menuModel()->entry(Role::Status).title, u"○ Non connecté"_qs);
     QVERIFY(rig.sound.played().isEmpty());
 }
@@ -146,7 +146,7 @@ void TestStartup::withStoredSessionNoPanelAndOneCue()
     bool signedIn = false;
     signInDemo(&VeltraService::shared(), &signedIn);
     QTRY_VERIFY(signedIn);
-    QTRY_VERIFY(VeltraService::cachedUserName().has_value());
+    QTRY_VERIFY(AccountStore::shared().userName().has_value());
 
     DelegateRig rig(&VeltraService::shared(), true);
     AppDelegate &delegate = *rig.delegate;

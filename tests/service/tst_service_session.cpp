@@ -2,6 +2,7 @@
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
+#include "service/AccountStore.h"
 #include "service/ErrorText.h"
 #include "service/LoginStateNotifier.h"
 
@@ -98,13 +99,13 @@ void ServiceSessionTest::readOuts()
     QSettings reread(Preferences::filePath(), Preferences::store().format());
     QCOMPARE(reread.value(QLatin1String(Preferences::SessionToken)), token);
 
-    QCOMPARE(VeltraService::isLoggedIn(), loggedIn);
+    QCOMPARE(AccountStore::shared().isLoggedIn(), loggedIn);
     auto text = [](const std::optional<qint64> &v) {
         return v ? QString::number(*v) : QStringLiteral("-");
     };
-    QCOMPARE(text(VeltraService::cachedNbReferences()), cachedCount);
-    QCOMPARE(text(VeltraService::cachedNbDovadagraphies()), cachedCount);
-    QCOMPARE(VeltraService::cachedUserName(), std::optional<QString>());
+    QCOMPARE(text(AccountStore::shared().nbReferences()), cachedCount);
+    QCOMPARE(text(AccountStore::shared().nbDovadagraphies()), cachedCount);
+    QCOMPARE(AccountStore::shared().userName(), std::optional<QString>());
 }
 
 void ServiceSessionTest::tokenRestoredWithoutWriting()
@@ -184,12 +185,12 @@ void ServiceSessionTest::login()
     const auto outcome = run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("pw")));
     if (error.isEmpty()) {
         QVERIFY(!outcome.error);
-        QVERIFY(VeltraService::isLoggedIn());
+        QVERIFY(AccountStore::shared().isLoggedIn());
         QTRY_COMPARE(server.requestsTo(InfoPath).size(), 1);
         QCOMPARE(server.requestsTo(InfoPath).at(0).body, QByteArray("_vtSC=t1"));
     } else {
         QCOMPARE(errorDescription(outcome.error), error);
-        QVERIFY(!VeltraService::isLoggedIn());
+        QVERIFY(!AccountStore::shared().isLoggedIn());
     }
     QCOMPARE(storeText(), store);
     QTRY_VERIFY(server.requests().size() == (error.isEmpty() ? 2 : 1));
@@ -324,7 +325,7 @@ void ServiceSessionTest::unreachableServiceChangesNothing()
     drainEvents();
     QCOMPARE(spy.size(), 0);
     QVERIFY(!service.lastVerifiedAt());
-    QVERIFY(VeltraService::isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
 }
 
 void ServiceSessionTest::logout()
@@ -346,7 +347,7 @@ void ServiceSessionTest::logout()
     QVERIFY(!run(service->logout()).error);
     QCOMPARE(storeText(), QStringLiteral("- - - -"));
     QCOMPARE(stored(Preferences::LastEmail), QVariant(QStringLiteral("a@b.fr")));
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
     QVERIFY(!service->userName());
     QCOMPARE(service->lastVerifiedAt(), verifiedAt);
     QCOMPARE(server.requests().size(), 1);
@@ -413,7 +414,7 @@ void ServiceSessionTest::staleReplyChangesNothing()
     QCOMPARE(spy.size(), notifications);
     QCOMPARE(storeText(), store);
     QVERIFY(!service->lastVerifiedAt());
-    QCOMPARE(VeltraService::isLoggedIn(), signInAgain);
+    QCOMPARE(AccountStore::shared().isLoggedIn(), signInAgain);
     QCOMPARE(service->userName().has_value(), signInAgain);
 }
 

@@ -2,6 +2,7 @@
 #include "StandinProcess.h"
 #include "TestSupport.h"
 
+#include "service/AccountStore.h"
 #include "service/ErrorText.h"
 #include "service/LoginStateNotifier.h"
 
@@ -101,16 +102,16 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     const auto refused =
         run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("mauvais")));
     QCOMPARE(errorAs<VeltraError>(refused.error)->kind(), VeltraError::Kind::authFailed);
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
 
     QVERIFY(!run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")))
                  .error);
     QTRY_COMPARE(notifications.size(), 1);
-    QCOMPARE(VeltraService::cachedUserName(),
+    QCOMPARE(AccountStore::shared().userName(),
              std::optional<QString>(QStringLiteral("Camille Martin")));
     QVERIFY(run(service.verifySession()).error == nullptr);
     QVERIFY(service.lastVerifiedAt());
-    const auto before = VeltraService::cachedNbReferences();
+    const auto before = AccountStore::shared().nbReferences();
     QVERIFY(before);
 
     QVERIFY(run(service.checkDuplicate(QStringLiteral("10.1000/vt.2018.042"))).value->has_value());
@@ -139,7 +140,7 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     QVERIFY(again.value->isDuplicate);
 
     run(service.fetchUserName());
-    QCOMPARE(VeltraService::cachedNbReferences(), std::optional<qint64>(*before + 1));
+    QCOMPARE(AccountStore::shared().nbReferences(), std::optional<qint64>(*before + 1));
 
     // What travelled, byte for byte.
     const QList<QByteArray> lines = logLines(log);
@@ -151,7 +152,7 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     QVERIFY(lines.contains("POST /Ajax/VTReferenceNoteMaj.php IdRef=" + QByteArray::number(idRef) +
                            "&Note=%C3%80%20relire%20%26%20citer&_vtSC=" + token));
     run(service.logout());
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
 }
 
 void ServiceStandinTest::droppedWriteIsSentOnce_data()

@@ -2,6 +2,7 @@
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
+#include "service/AccountStore.h"
 #include "service/ErrorText.h"
 
 #include <QDir>
@@ -144,7 +145,7 @@ void ServiceTransportTest::transportErrors()
     if (fault == "refused")
         QVERIFY(server.requests().isEmpty());
     // A failure below HTTP never ends a session.
-    QVERIFY(VeltraService::isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
 }
 
 void ServiceTransportTest::fetchCSL_data()

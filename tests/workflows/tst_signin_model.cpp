@@ -2,6 +2,7 @@
 // a sign-in, what is spoken.
 #include "WindowsTestSupport.h"
 
+#include "service/AccountStore.h"
 #include "service/Preferences.h"
 #include "workflows/signin/AuthModel.h"
 
@@ -44,7 +45,7 @@ void TestAuthModel::rememberedEmail()
     QFETCH(AuthModel::Field, focus);
     if (stored.isValid())
         Preferences::store().setValue(QLatin1String(Preferences::LastEmail), stored);
-    const AuthModel model = AuthModel::fromPreferences();
+    const AuthModel model = AuthModel::remembered(AccountStore::shared());
     QCOMPARE(model.email(), expected);
     QCOMPARE(model.initialFocus(), focus);
     QVERIFY(!model.canConnect());
@@ -67,7 +68,7 @@ void TestAuthModel::beginNeedsBothFields()
     QFETCH(QString, email);
     QFETCH(QString, password);
     QFETCH(bool, starts);
-    AuthModel model(email);
+    AuthModel model(email, &AccountStore::shared());
     model.setPassword(password);
     QCOMPARE(model.canConnect(), starts);
     QCOMPARE(model.begin(), starts);

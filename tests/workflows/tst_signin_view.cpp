@@ -4,6 +4,7 @@
 #include "StandinProcess.h"
 #include "WindowsTestSupport.h"
 
+#include "service/AccountStore.h"
 #include "service/LoginStateNotifier.h"
 #include "service/Preferences.h"
 #include "service/VeltraService.h"
@@ -157,7 +158,7 @@ void TestAuthView::rememberedAddressThenReturnSignsIn()
 
     // Signed in: the window closes and the new state is announced.
     QTRY_VERIFY_WITH_TIMEOUT(!m_manager->window()->isVisible(), 15000);
-    QVERIFY(VeltraService::isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
     // The panel's notification, then the one of the name refresh that follows a sign-in.
     QTRY_COMPARE_WITH_TIMEOUT(loginState.count(), 2, 15000);
     QVERIFY(!view->model().loading());
@@ -292,7 +293,7 @@ void TestAuthView::refusedSignIn()
              typedEmail);
     QVERIFY(m_manager->window()->isVisible());
     QVERIFY(view->connectButton()->isEnabled());
-    QVERIFY(!VeltraService::isLoggedIn());
+    QVERIFY(!AccountStore::shared().isLoggedIn());
     QCOMPARE(loginState.count(), 0);
     // The network library itself sends a request again once when the connection drops.
     QVERIFY(loginRequests(standin) >= 1);
@@ -349,12 +350,12 @@ void TestAuthView::windowClosedWhileSigningIn()
     }
 
     QVERIFY(loginState.wait(15000));
-    QVERIFY(VeltraService::isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
     // The first notification is the panel's: the name refresh, which would post too, has not
     // stored the account counts yet.
-    QVERIFY(!VeltraService::cachedNbReferences().has_value());
+    QVERIFY(!AccountStore::shared().nbReferences().has_value());
     QTRY_COMPARE_WITH_TIMEOUT(loginState.count(), 2, 15000);
-    QVERIFY(VeltraService::cachedNbReferences().has_value());
+    QVERIFY(AccountStore::shared().nbReferences().has_value());
     if (view) {
         // Still there but closed: it stays closed and is ready again.
         QVERIFY(!view->model().loading());

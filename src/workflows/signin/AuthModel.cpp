@@ -1,32 +1,18 @@
 #include "workflows/signin/AuthModel.h"
+
 #include "platform/AppIdentity.h"
-
-#include "service/Preferences.h"
-
-#include <QVariant>
+#include "service/AccountStore.h"
 
 namespace veltrane {
 
-AuthModel::AuthModel(QString email) : m_email(std::move(email)) {}
-
-QString AuthModel::rememberedEmail()
+AuthModel::AuthModel(QString email, AccountStore *account)
+    : m_account(account), m_email(std::move(email))
 {
-    const QVariant stored = Preferences::store().value(QLatin1String(Preferences::LastEmail));
-    switch (stored.typeId()) {
-    // A number is read as text, the way the preferences store reads one for a string.
-    case QMetaType::QString:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return stored.toString();
-    default:
-        return {};
-    }
 }
 
-AuthModel AuthModel::fromPreferences()
+AuthModel AuthModel::remembered(AccountStore &account)
 {
-    return AuthModel(rememberedEmail());
+    return AuthModel(account.lastEmail(), &account);
 }
 
 bool AuthModel::canConnect() const
@@ -45,7 +31,8 @@ bool AuthModel::begin()
     // signs in again with what the fields now hold.
     if (m_email.isEmpty() || m_password.isEmpty())
         return false;
-    Preferences::store().setValue(QLatin1String(Preferences::LastEmail), m_email);
+    if (m_account)
+        m_account->setLastEmail(m_email);
     m_loading = true;
     m_error.clear();
     return true;

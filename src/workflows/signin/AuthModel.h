@@ -6,6 +6,8 @@
 
 namespace veltrane {
 
+class AccountStore;
+
 // The state of the sign-in panel and its rules, apart from any widget: what the fields hold,
 // whether a request runs, the error line, where the focus goes and what is spoken.
 class AuthModel
@@ -13,10 +15,11 @@ class AuthModel
 public:
     enum class Field { email, password };
 
-    explicit AuthModel(QString email = {});
-    // A model whose address is the one remembered from the last sign-in attempt.
-    static AuthModel fromPreferences();
-    static QString rememberedEmail();
+    // Without an account store nothing is remembered.
+    explicit AuthModel(QString email = {}, AccountStore *account = nullptr);
+    // A model whose address is the one remembered from the last sign-in attempt, and which
+    // remembers the address of each new attempt.
+    static AuthModel remembered(AccountStore &account);
 
     const QString &email() const { return m_email; }
     void setEmail(const QString &email) { m_email = email; }
@@ -46,6 +49,7 @@ public:
     static QString buttonHint();
 
 private:
+    AccountStore *m_account = nullptr;
     QString m_email;
     QString m_password;
     bool m_loading = false;

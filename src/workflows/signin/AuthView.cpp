@@ -37,8 +37,8 @@ QLabel *fieldLabel(const QString &text, QWidget *buddy)
 } // namespace
 
 AuthView::AuthView(std::function<void()> onSuccess, VeltraService *service, QWidget *parent)
-    : QWidget(parent), m_onSuccess(std::move(onSuccess)), m_service(service),
-      m_model(AuthModel::fromPreferences())
+    : QWidget(parent), m_onSuccess(std::move(onSuccess)), m_service(service ? service : &VeltraService::shared()),
+      m_model(AuthModel::remembered(m_service->account()))
 {
     buildContent();
     render();
@@ -124,22 +124,22 @@ void AuthView::buildContent()
     column->addWidget(credits);
     column->addStretch(1);
 
-    QObject::connect(m_emailField, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_emailField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_model.setEmail(text);
         render();
     });
-    QObject::connect(m_passwordField, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_passwordField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_model.setPassword(text);
         render();
     });
-    QObject::connect(m_emailField, &QLineEdit::returnPressed, this,
+    connect(m_emailField, &QLineEdit::returnPressed, this,
                      [this] { focusField(AuthModel::Field::password); });
-    QObject::connect(m_passwordField, &QLineEdit::returnPressed, this, &AuthView::startConnect);
-    QObject::connect(m_connectButton, &QPushButton::clicked, this, &AuthView::startConnect);
+    connect(m_passwordField, &QLineEdit::returnPressed, this, &AuthView::startConnect);
+    connect(m_connectButton, &QPushButton::clicked, this, &AuthView::startConnect);
 
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+    connect(shortcut, &QShortcut::activated, this, [this] {
         if (m_connectButton->isEnabled())
             startConnect();
     });
@@ -192,11 +192,11 @@ void AuthView::focusField(AuthModel::Field field)
 void AuthView::startConnect()
 {
     // The task runs on by itself; it keeps what it needs and checks the panel after waiting.
-    QCoro::Task<> task = connect();
+    QCoro::Task<> task = signIn();
     Q_UNUSED(task)
 }
 
-QCoro::Task<> AuthView::connect()
+QCoro::Task<> AuthView::signIn()
 {
     if (!m_model.begin())
         co_return;
@@ -204,7 +204,7 @@ QCoro::Task<> AuthView::connect()
 
     const QString email = m_model.email();
     const QString password = m_model.password();
-    VeltraService &service = m_service ? *m_service : VeltraService::shared();
+    VeltraService &service = *m_service;
     const QPointer<AuthView> self(this);
 
     std::exception_ptr failure;

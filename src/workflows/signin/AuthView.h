@@ -33,7 +33,7 @@ public:
 
     // The sign-in action. It may outlive the panel: the request then completes unseen and a
     // success still announces the new login state.
-    QCoro::Task<> connect();
+    QCoro::Task<> signIn();
 
     QLineEdit *emailField() const { return m_emailField; }
     QLineEdit *passwordField() const { return m_passwordField; }
