@@ -2,13 +2,14 @@
 # Builds the readers' libFuzzer targets with clang (AddressSanitizer + UBSan) in build-fuzz and
 # runs each for SECONDS (default 60) on a copy of its seed corpus. Any crash, hang, memory blow-up
 # or sanitizer report makes the script fail; the input that caused it is kept in
-# build-fuzz/fuzz-artifacts/.
+# build-fuzz/fuzz-artifacts/. fuzz-bib-fields also fails when the BibTeX scanner finds other
+# entries or fields than ICU's original patterns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 build=build-fuzz
-readers=(bib ris nbib)
+readers=(bib ris nbib bib-fields)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTRANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -18,19 +18,20 @@ struct Timing
     bool ok = false;
     double seconds = 0;
     qlonglong items = 0;
-    double rssMB = 0; // the child's peak, input text included
+    qlonglong inputBytes = 0; // the shape's UTF-8 size
+    double rssMB = 0;         // the child's peak, input text included
     QString failure;
 };
 
 // Each size is timed in a child of its own: a reader that turns out quadratic is killed at the
 // time-out instead of stalling the whole benchmark, and one run's heap does not slow the next.
-Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qint64 size)
+Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qint64 size, int runs)
 {
     const QString outPath = QDir(settings.workDir).filePath(QStringLiteral("hostile.out"));
     const ChildOutcome outcome =
         runChild(settings.selfPath,
                  {QStringLiteral("--hostile-child"), shape.id, QStringLiteral("--size"),
-                  QString::number(size), QStringLiteral("--runs"), QString::number(settings.runs)},
+                  QString::number(size), QStringLiteral("--runs"), QString::number(runs)},
                  outPath, settings.timeoutSeconds);
     Timing timing;
     timing.rssMB = double(outcome.maxRssKiB) / 1024.0;
@@ -44,13 +45,26 @@ Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qin
         return timing;
     }
     const QList<QByteArray> fields = out.readAll().simplified().split(' ');
-    if (fields.size() == 2) {
+    if (fields.size() == 3) {
         timing.seconds = fields[0].toDouble(&timing.ok);
         timing.items = fields[1].toLongLong();
+        timing.inputBytes = fields[2].toLongLong();
     }
     if (!timing.ok)
         timing.failure = QStringLiteral("unreadable output");
     return timing;
+}
+
+// The size, in the shape's own unit, whose input is closest to `bytes`.
+qint64 sizeForBytes(const HostileShape &shape, double bytes)
+{
+    if (shape.unit == QLatin1String("bytes"))
+        return qint64(bytes);
+    constexpr qint64 probe = 1000;
+    const double perUnit =
+        double(hostileInput(shape.id, 2 * probe).size() - hostileInput(shape.id, probe).size()) /
+        double(probe);
+    return std::max<qint64>(1, qint64(bytes / std::max(perUnit, 1.0)));
 }
 
 } // namespace
@@ -67,7 +81,12 @@ int timeHostileShape(const QString &shapeId, qint64 size, int runs)
     }
     if (!known)
         return 2;
-    const QString text = QString::fromUtf8(hostileInput(shapeId, size));
+    qlonglong inputBytes = 0;
+    const QString text = [&] {
+        const QByteArray utf8 = hostileInput(shapeId, size);
+        inputBytes = utf8.size();
+        return QString::fromUtf8(utf8);
+    }();
     double best = std::numeric_limits<double>::max();
     qsizetype items = 0;
     for (int run = 0; run < runs; ++run) {
@@ -76,7 +95,7 @@ int timeHostileShape(const QString &shapeId, qint64 size, int runs)
         best = std::min(best, secondsSince(start));
         items = parsed.size();
     }
-    std::printf("%.6f %lld\n", best, qlonglong(items));
+    std::printf("%.6f %lld %lld\n", best, qlonglong(items), inputBytes);
     return 0;
 }
 
@@ -95,14 +114,14 @@ void benchHostileShapes(const BenchSettings &settings)
             std::max<qint64>(1, qint64(double(shape.baseSize) * settings.hostileScale));
         std::printf("%-32s %10lld %-8s ", qPrintable(shape.label), n, qPrintable(shape.unit));
         std::fflush(stdout);
-        const Timing once = timeInChild(settings, shape, n);
+        const Timing once = timeInChild(settings, shape, n, settings.runs);
         if (!once.ok) {
             std::printf("%9s  FAIL (N: %s)\n", "-", qPrintable(once.failure));
             continue;
         }
         std::printf("%9.3f ", once.seconds);
         std::fflush(stdout);
-        const Timing twice = timeInChild(settings, shape, 2 * n);
+        const Timing twice = timeInChild(settings, shape, 2 * n, settings.runs);
         if (!twice.ok) {
             std::printf("%9s  FAIL (2N: %s)\n", "-", qPrintable(twice.failure));
             continue;
@@ -115,6 +134,63 @@ void benchHostileShapes(const BenchSettings &settings)
                                                     : "FAIL";
         std::printf("%9.3f %7.2f %9lld %8.0f  %s\n", twice.seconds, ratio, twice.items, twice.rssMB,
                     verdict);
+        std::fflush(stdout);
+    }
+}
+
+void benchHostileMemory(const BenchSettings &settings)
+{
+    constexpr double kMB = 1000.0 * 1000.0;
+    const QString convert = QDir(settings.binDir).filePath(QStringLiteral("veltrane-convert"));
+    std::printf("\nHostile shapes: peak memory at about %.0f MB of input (child process each)\n",
+                settings.memoryMB);
+    std::printf(
+        "veltrane-convert FILE streams the items out as the reader yields them; target: its "
+        "peak RSS <= 4 x input + 64 MB.\n"
+        "For comparison, 'as list' keeps every item as a JSON object, as a caller holding "
+        "the whole list does.\n");
+    std::printf("%-32s %10s %9s %10s %10s %9s  %-7s %10s %10s\n", "shape", "size", "input MB",
+                "convert MB", "RSS/input", "limit MB", "verdict", "as list MB", "RSS/input");
+    for (const HostileShape &shape : hostileShapes()) {
+        if (!settings.shapes.isEmpty() && !settings.shapes.contains(shape.id))
+            continue;
+        const qint64 size = sizeForBytes(shape, settings.memoryMB * kMB);
+        std::printf("%-32s %10lld ", qPrintable(shape.label), size);
+        std::fflush(stdout);
+        const QString path =
+            QDir(settings.workDir)
+                .filePath(QStringLiteral("hostile-memory.") + formatName(shape.format));
+        qint64 inputBytes = 0;
+        {
+            QFile file(path);
+            const QByteArray input = hostileInput(shape.id, size);
+            inputBytes = input.size();
+            if (!file.open(QIODevice::WriteOnly) || file.write(input) != inputBytes) {
+                std::printf("cannot write %s\n", qPrintable(path));
+                continue;
+            }
+        }
+        const double inputMB = double(inputBytes) / kMB;
+        const ChildOutcome converted =
+            runChild(convert, {path}, QStringLiteral("/dev/null"), settings.timeoutSeconds);
+        QFile::remove(path);
+        if (!converted.succeeded()) {
+            std::printf("%9.1f  veltrane-convert FAIL (%s)\n", inputMB,
+                        qPrintable(converted.describeFailure()));
+            continue;
+        }
+        const double rssMB = double(converted.maxRssKiB) * 1024.0 / kMB;
+        const double limitMB = 4.0 * inputMB + 64.0;
+        std::printf("%9.1f %10.1f %9.2fx %9.1f  %-7s ", inputMB, rssMB, rssMB / inputMB, limitMB,
+                    rssMB <= limitMB ? "PASS" : "FAIL");
+        std::fflush(stdout);
+        const Timing listed = timeInChild(settings, shape, size, 1);
+        if (!listed.ok) {
+            std::printf("%10s (%s)\n", "-", qPrintable(listed.failure));
+            continue;
+        }
+        const double listMB = listed.rssMB * 1024.0 * 1024.0 / kMB;
+        std::printf("%10.1f %9.2fx\n", listMB, listMB / inputMB);
         std::fflush(stdout);
     }
 }

@@ -25,6 +25,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption scale(QStringLiteral("hostile-scale"),
                                    QStringLiteral("Factor on the hostile sizes (default 1)."),
                                    QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption memory(
+        QStringLiteral("memory-mb"),
+        QStringLiteral("Input size in MB of the hostile shapes' peak-memory measure (default 20)."),
+        QStringLiteral("MB"), QStringLiteral("20"));
+    const QCommandLineOption noMemory(QStringLiteral("no-memory"),
+                                      QStringLiteral("Skip the hostile shapes' peak memory."));
+    const QCommandLineOption noScaling(
+        QStringLiteral("no-scaling"), QStringLiteral("Skip the hostile shapes' time at N and 2N."));
     const QCommandLineOption runs(QStringLiteral("runs"),
                                   QStringLiteral("Runs per measure, best kept (default 3)."),
                                   QStringLiteral("K"), QStringLiteral("3"));
@@ -39,11 +47,11 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Do not run bibutils."));
     const QCommandLineOption noCorpora(QStringLiteral("no-corpora"),
                                        QStringLiteral("Skip the realistic corpora."));
-    const QCommandLineOption noHostile(QStringLiteral("no-hostile"),
-                                       QStringLiteral("Skip the hostile shapes."));
+    const QCommandLineOption noHostile(
+        QStringLiteral("no-hostile"), QStringLiteral("Skip the hostile shapes (time and memory)."));
     const QCommandLineOption shape(
         QStringLiteral("shape"),
-        QStringLiteral("Time only this hostile shape (repeatable): bib-word, bib-braced, "
+        QStringLiteral("Measure only this hostile shape (repeatable): bib-word, bib-braced, "
                        "bib-pairs, bib-entries, ris-line, ris-au, nbib-continuations."),
         QStringLiteral("ID"));
     QCommandLineOption child(QStringLiteral("hostile-child"),
@@ -54,8 +62,8 @@ int main(int argc, char *argv[])
                             QStringLiteral("Internal: size of the hostile shape."),
                             QStringLiteral("N"));
     size.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {mb, scale, runs, timeout, dir, noBibutils, noCorpora, noHostile, shape, child, size});
+    parser.addOptions({mb, scale, memory, runs, timeout, dir, noBibutils, noCorpora, noHostile,
+                       noMemory, noScaling, shape, child, size});
     parser.process(app);
 
     BenchSettings settings;
@@ -68,6 +76,7 @@ int main(int argc, char *argv[])
     };
     settings.corpusMB = positive(mb);
     settings.hostileScale = positive(scale);
+    settings.memoryMB = positive(memory);
     settings.runs = std::max(1, int(positive(runs)));
     settings.timeoutSeconds = positive(timeout);
     if (!ok) {
@@ -88,7 +97,9 @@ int main(int argc, char *argv[])
     settings.shapes = parser.values(shape);
     if (!parser.isSet(noCorpora))
         benchCorpora(settings);
-    if (!parser.isSet(noHostile))
+    if (!parser.isSet(noHostile) && !parser.isSet(noScaling))
         benchHostileShapes(settings);
+    if (!parser.isSet(noHostile) && !parser.isSet(noMemory))
+        benchHostileMemory(settings);
     return 0;
 }

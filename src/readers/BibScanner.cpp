@@ -14,12 +14,9 @@ namespace veltrane {
 namespace {
 
 constexpr char16_t EntryPattern[] = u"@\\w+\\{[^@]+";
-constexpr char16_t FieldPattern[] = u"(\\w+)\\s*=\\s*\\{([^{}]*(?:\\{[^{}]*\\}[^{}]*)*)\\}";
 
 // ICU's own definition of \w; BibScanner's tests compare it with the engine for every code point.
 constexpr char16_t WordSetPattern[] = u"[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\u200c\\u200d]";
-// A superset of ICU's \s: the scanner only uses it to look past the spaces before "=".
-constexpr char16_t SpaceSetPattern[] = u"[\\p{WhiteSpace}\\p{Z}\\t\\n\\f\\r]";
 
 const icu::RegexPattern *compile(const char16_t *source, uint32_t flags)
 {
@@ -41,12 +38,6 @@ const icu::RegexPattern *entryPattern()
     return pattern;
 }
 
-const icu::RegexPattern *fieldPattern()
-{
-    static const icu::RegexPattern *pattern = compile(FieldPattern, 0);
-    return pattern;
-}
-
 const icu::UnicodeSet *frozenSet(const char16_t *source)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -60,12 +51,6 @@ const icu::UnicodeSet *frozenSet(const char16_t *source)
 const icu::UnicodeSet &wordSet()
 {
     static const icu::UnicodeSet *set = frozenSet(WordSetPattern);
-    return *set;
-}
-
-const icu::UnicodeSet &spaceSet()
-{
-    static const icu::UnicodeSet *set = frozenSet(SpaceSetPattern);
     return *set;
 }
 
@@ -124,6 +109,68 @@ QString cleanValue(QStringView raw)
     return trimmed.toString();
 }
 
+qsizetype wordEnd(QStringView text, qsizetype pos)
+{
+    while (pos < text.size()) {
+        int length = 1;
+        if (!BibScanner::isWordCharacter(codePointAt(text, pos, length)))
+            break;
+        pos += length;
+    }
+    return pos;
+}
+
+// Every \s character lies in the Basic Multilingual Plane and no surrogate is one, so code
+// units can be tested one by one.
+qsizetype spacesEnd(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && BibScanner::isSpaceCharacter(text[pos].unicode()))
+        ++pos;
+    return pos;
+}
+
+// The next "{" or "}" at or after `pos`, or the end. Braces are single code units that never
+// occur inside a surrogate pair, so code units can be compared.
+qsizetype nextBrace(QStringView text, qsizetype pos)
+{
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    while (pos < size && data[pos] != u'{' && data[pos] != u'}')
+        ++pos;
+    return pos;
+}
+
+// After a field name ending at `nameEnd`: \s*=\s*\{ then [^{}]* (\{[^{}]*\}[^{}]*)* then \}.
+// Fills the value's bounds and the field's end.
+bool matchValue(QStringView entry, qsizetype nameEnd, BibScanner::FieldMatch &match)
+{
+    const qsizetype size = entry.size();
+    qsizetype at = spacesEnd(entry, nameEnd);
+    if (at >= size || entry[at] != u'=')
+        return false;
+    at = spacesEnd(entry, at + 1);
+    if (at >= size || entry[at] != u'{')
+        return false;
+    const qsizetype valueStart = at + 1;
+    at = valueStart;
+    for (;;) {
+        at = nextBrace(entry, at);
+        if (at >= size)
+            return false;
+        if (entry[at] == u'}') {
+            match.valueStart = valueStart;
+            match.valueEnd = at;
+            match.end = at + 1;
+            return true;
+        }
+        // An inner pair holds no brace of its own; a second "{" or the end fails the field.
+        at = nextBrace(entry, at + 1);
+        if (at >= size || entry[at] != u'}')
+            return false;
+        ++at;
+    }
+}
+
 } // namespace
 
 bool BibScanner::isWordCharacter(char32_t c)
@@ -135,9 +182,10 @@ bool BibScanner::isWordCharacter(char32_t c)
 
 bool BibScanner::isSpaceCharacter(char32_t c)
 {
+    // ICU's \s is the White_Space property.
     if (c < 128)
-        return c == u' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
-    return spaceSet().contains(static_cast<UChar32>(c));
+        return c == u' ' || (c >= 0x09 && c <= 0x0D);
+    return isWhiteSpace(c);
 }
 
 BibScanner::BibScanner()
@@ -145,15 +193,6 @@ BibScanner::BibScanner()
     UErrorCode status = U_ZERO_ERROR;
     if (const icu::RegexPattern *pattern = entryPattern())
         m_entryMatcher.reset(pattern->matcher(status));
-    status = U_ZERO_ERROR;
-    if (const icu::RegexPattern *pattern = fieldPattern())
-        m_fieldMatcher.reset(pattern->matcher(status));
-    if (m_fieldMatcher) {
-        // Each brace pair inside a value keeps a backtracking frame; the default 8 MB limit
-        // would make a long value with many pairs silently disappear.
-        status = U_ZERO_ERROR;
-        m_fieldMatcher->setStackLimit(0, status);
-    }
 }
 
 BibScanner::~BibScanner() = default;
@@ -171,20 +210,13 @@ bool BibScanner::isEntry(QStringView window)
     m_entryMatcher->reset(m_entryText);
     UErrorCode status = U_ZERO_ERROR;
     const bool found = m_entryMatcher->lookingAt(status);
-    // The entry text runs to the next "@" or the end: exactly this window.
     return found && U_SUCCESS(status);
 }
 
-bool BibScanner::scanFields(QStringView entry)
+bool BibScanner::findField(QStringView entry, qsizetype from, FieldMatch &match)
 {
-    if (!m_fieldMatcher)
-        return false;
-    m_fieldText.setTo(false, reinterpret_cast<const UChar *>(entry.utf16()), int32_t(entry.size()));
-    m_fieldMatcher->reset(m_fieldText);
-
-    bool anyField = false;
     const qsizetype size = entry.size();
-    qsizetype pos = 0;
+    qsizetype pos = from;
     bool previousIsWord = false;
     while (pos < size) {
         int length = 1;
@@ -195,48 +227,17 @@ bool BibScanner::scanFields(QStringView entry)
             pos += length;
             continue;
         }
-
-        // A word starts here: find its end, then look past white space for "=".
-        qsizetype wordEnd = pos + length;
-        while (wordEnd < size) {
-            const char32_t next = codePointAt(entry, wordEnd, length);
-            if (!isWordCharacter(next))
-                break;
-            wordEnd += length;
+        const qsizetype nameEnd = wordEnd(entry, pos + length);
+        if (matchValue(entry, nameEnd, match)) {
+            match.nameStart = pos;
+            match.nameEnd = nameEnd;
+            return true;
         }
-        qsizetype after = wordEnd;
-        while (after < size) {
-            const char32_t next = codePointAt(entry, after, length);
-            if (!isSpaceCharacter(next))
-                break;
-            after += length;
-        }
-        if (after < size && entry[after] == u'=') {
-            UErrorCode status = U_ZERO_ERROR;
-            if (m_fieldMatcher->lookingAt(pos, status) && U_SUCCESS(status)) {
-                anyField = true;
-                const qsizetype nameStart = m_fieldMatcher->start(1, status);
-                const qsizetype nameEnd = m_fieldMatcher->end(1, status);
-                const qsizetype valueStart = m_fieldMatcher->start(2, status);
-                const qsizetype valueEnd = m_fieldMatcher->end(2, status);
-                const qsizetype matchEnd = m_fieldMatcher->end(status);
-                if (U_SUCCESS(status)) {
-                    storeField(entry.sliced(nameStart, nameEnd - nameStart),
-                               entry.sliced(valueStart, valueEnd - valueStart));
-                    // A match ends with "}", so the next code point cannot continue a word.
-                    pos = matchEnd;
-                    previousIsWord = false;
-                    continue;
-                }
-            } else if (U_FAILURE(status)) {
-                qCWarning(lcReaders) << "BibTeX field pattern failed:" << u_errorName(status);
-            }
-        }
-        // No match can begin inside this word; resume at its end, which is not a word character.
-        pos = wordEnd;
+        // No field can begin inside this word; resume at its end, which is not a word character.
+        pos = nameEnd;
         previousIsWord = false;
     }
-    return anyField;
+    return false;
 }
 
 void BibScanner::storeField(QStringView name, QStringView rawValue)

@@ -207,8 +207,8 @@ void TestTextRules::itemIdsAreFreshCanonicalUuids()
     QCOMPARE(seen.size(), 1000);
 }
 
-// The BibTeX scanner only tries the field pattern where a \w word starts and is followed by
-// \s* and "="; that is exact only if its sets match the engine's classes.
+// The BibTeX scanner matches fields by hand with its own \w and \s; that is exact only if its
+// sets are the engine's classes.
 void TestTextRules::scannerSetsAgreeWithIcuRegex()
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -230,7 +230,7 @@ void TestTextRules::scannerSetsAgreeWithIcuRegex()
         const bool isWord = wordMatcher->matches(status);
         const bool isSpace = spaceMatcher->matches(status);
         if (isWord != BibScanner::isWordCharacter(char32_t(c))
-            || (isSpace && !BibScanner::isSpaceCharacter(char32_t(c)))) {
+            || isSpace != BibScanner::isSpaceCharacter(char32_t(c))) {
             if (++mismatches < 10)
                 qWarning("code point U+%04X: regex word %d space %d", c, isWord, isSpace);
         }
