@@ -13,6 +13,10 @@ packages=(
   clang libclang-rt-14-dev
   bibutils time
   xdg-utils fonts-dejavu-core xvfb xauth
+  # Sounds: Qt Multimedia's GStreamer back end needs the base plugins (conversion, volume,
+  # playback), the good ones (mp3 parser and mpg123 decoder, PulseAudio sink, which PipeWire
+  # desktops serve too); the sound test records a private PulseAudio server with parec.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio pulseaudio-utils
 )
 
 missing=()
