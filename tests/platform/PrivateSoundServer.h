@@ -41,6 +41,7 @@ public:
 private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
+    // Short, whatever TMPDIR says: the server's socket path must fit in 107 bytes.
     QTemporaryDir m_folder{QStringLiteral("/tmp/veltrane-sound-XXXXXX")};
     QProcess m_process;
 };
