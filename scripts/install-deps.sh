@@ -13,11 +13,24 @@ packages=(
   clang libclang-rt-14-dev
   bibutils time
   xdg-utils desktop-file-utils fonts-dejavu-core xvfb xauth
+  # Sounds: Qt Multimedia's GStreamer back end needs the base plugins (conversion, volume,
+  # playback), the good ones (mp3 parser and mpg123 decoder, PulseAudio sink, which PipeWire
+  # desktops serve too); the sound test records a private PulseAudio server with parec.
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio-utils
 )
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# The sound test's private server. A desktop whose sound is PipeWire's keeps it: apt would
+# swap its sound server for PulseAudio (pipewire-audio conflicts with pulseaudio), or both
+# would claim the session's sound socket at the next login. The sound test skips there.
+installed pipewire-audio || installed pipewire-pulse || packages+=(pulseaudio)
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -30,6 +31,16 @@ bool QtSoundCue::ensurePlayer()
     // to open one there can stall, so we stay silent instead.
     if (QMediaDevices::audioOutputs().isEmpty()) {
         qCDebug(lcPlatform) << "no audio output device; sounds are silent";
+        m_unavailable = true;
+        return false;
+    }
+    // Qt 6.4's GStreamer back end, where GStreamer lacks its base plugins (Qt Multimedia's
+    // package does not pull them in), waits for ever on a pipeline element that does not exist
+    // as soon as an output is made: the application would freeze at its first sound. Such a
+    // back end decodes no format at all, which it tells without building a pipeline.
+    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty()) {
+        qCWarning(lcPlatform) << "the multimedia back end decodes no format (are GStreamer's "
+                                 "base and good plugins installed?); sounds are silent";
         m_unavailable = true;
         return false;
     }

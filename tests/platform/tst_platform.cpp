@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace veltrane;
@@ -12,11 +14,29 @@ class TestPlatform : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void everySoundIsAShortMp3_data();
     void everySoundIsAShortMp3();
     void playingIsSilentWithoutDeviceOrSound();
     void announcementReachesAssistiveTechnologies();
+
+private:
+    QTemporaryDir m_noSoundServer;
 };
+
+void TestPlatform::initTestCase()
+{
+    // A machine without a sound server, even on a developer's desktop: no cue reaches their
+    // speakers, and libpulse starts no server of its own for the test.
+    QVERIFY(m_noSoundServer.isValid());
+    QFile config(m_noSoundServer.filePath(QStringLiteral("client.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly) && config.write("autospawn = no\n") > 0);
+    config.close();
+    qputenv("PULSE_CLIENTCONFIG", config.fileName().toLocal8Bit());
+    qputenv("PULSE_COOKIE", m_noSoundServer.filePath(QStringLiteral("cookie")).toLocal8Bit());
+    qputenv("PULSE_SERVER",
+            ("unix:" + m_noSoundServer.filePath(QStringLiteral("nothing-here"))).toLocal8Bit());
+}
 
 void TestPlatform::everySoundIsAShortMp3_data()
 {
@@ -46,6 +66,8 @@ void TestPlatform::playingIsSilentWithoutDeviceOrSound()
     cue.play(QStringLiteral("Son_Inexistant"));
     cue.play(QStringLiteral("Son_Connexion"));
     cue.play(QStringLiteral("Son_Connexion"));
+    // Without a device the back end is never asked for a player, which can stall there.
+    QVERIFY(!cue.findChild<QMediaPlayer *>());
     QTest::qWait(0); // lets a back end that queued work run it: nothing may crash
 }
 
