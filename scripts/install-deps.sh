@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   bibutils time
   xdg-utils fonts-dejavu-core xvfb xauth
+  nodejs chromium
 )
 
 missing=()
