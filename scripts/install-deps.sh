@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   bibutils time
   xdg-utils fonts-dejavu-core xvfb xauth
-  nodejs chromium
+  nodejs chromium firefox-esr
 )
 
 missing=()

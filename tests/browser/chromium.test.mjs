@@ -5,14 +5,14 @@
 // "skipped", only when Chromium is not installed.
 
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { packageExtension, sourceDir } from '../../browser/package.mjs';
-import { Chromium, findChromium, waitUntil } from './support/chromium.mjs';
+import { Chromium, findChromium } from './support/chromium.mjs';
+import { makeSandbox, registerHost, servePages, waitUntil } from './support/sandbox.mjs';
 
 const SKIPPED = 77;
 const executable = findChromium();
@@ -24,7 +24,6 @@ if (!executable) {
 const here = new URL('.', import.meta.url);
 const handler = process.env.VELTRANE_EXTENSION_HANDLER;
 const expectedId = process.env.VELTRANE_CHROMIUM_EXTENSION_ID;
-const HOST_NAME = 'fr.veltrane.companion';
 // Non-ASCII on purpose: the handler percent-encodes it from its UTF-8 bytes.
 const ARTICLE_DOI = '10.1234/été-2026';
 const ARTICLE_URL_OPENED = 'veltrane://import?doi=10.1234/%C3%A9t%C3%A9-2026';
@@ -44,42 +43,18 @@ for (const { fixture, url } of servedCases) {
   pages.set(address.pathname + address.search, readFileSync(new URL(`fixtures/${fixture}`, here), 'utf8'));
 }
 
-let work, server, origin, browser, extensionId, workerSession, pageSession, pageTargetId, tabId, openLog, profile;
+let sandbox, server, origin, browser, extensionId, workerSession, pageSession, pageTargetId, tabId, profile;
 
 before(async () => {
   assert.ok(handler && existsSync(handler), `extension-handler not found: ${handler} (set VELTRANE_EXTENSION_HANDLER)`);
-  work = mkdtempSync(join(tmpdir(), 'veltrane-chromium-'));
-  profile = join(work, 'profile');
-  openLog = join(work, 'opened.txt');
-  const bin = join(work, 'bin');
-  mkdirSync(bin);
-  writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nprintf \'%s\\n\' "$1" >> "$VELTRANE_FAKE_OPEN_LOG"\n');
-  chmodSync(join(bin, 'xdg-open'), 0o755);
-
-  server = createServer((request, response) => {
-    const page = pages.get(request.url);
-    response.writeHead(page ? 200 : 404, { 'content-type': 'text/html; charset=utf-8' });
-    response.end(page ?? 'not found');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
-
-  const home = join(work, 'home');
-  const env = {
-    ...process.env,
-    PATH: `${bin}:${process.env.PATH}`,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_DATA_HOME: join(home, '.local/share'),
-    VELTRANE_FAKE_OPEN_LOG: openLog,
-  };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
-  browser = await Chromium.launch({ executable, userDataDir: profile, env });
+  sandbox = makeSandbox('veltrane-chromium-');
+  profile = join(sandbox.work, 'profile');
+  server = createServer();
+  origin = await servePages(server, pages);
+  browser = await Chromium.launch({ executable, userDataDir: profile, env: sandbox.env });
 
   // The Chromium copy that users load unpacked, not the two-browser source.
-  const unpacked = packageExtension(join(work, 'package')).chromium.dir;
+  const unpacked = packageExtension(join(sandbox.work, 'package')).chromium.dir;
   ({ id: extensionId } = await browser.send('Extensions.loadUnpacked', { path: unpacked }));
 
   const worker = await waitUntil(async () => {
@@ -101,17 +76,13 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  sandbox?.remove();
 });
 
 async function navigate(path) {
   const loaded = browser.waitForEvent('Page.loadEventFired', () => true, pageSession);
   await browser.send('Page.navigate', { url: origin + path }, pageSession);
   await loaded;
-}
-
-function opened() {
-  return existsSync(openLog) ? readFileSync(openLog, 'utf8').split('\n').filter(Boolean) : [];
 }
 
 function badge() {
@@ -125,21 +96,6 @@ async function clickAction() {
   const tab = targetInfos.find((t) => t.url === url);
   assert.ok(tab, `no tab target shows ${url}`);
   await browser.send('Extensions.triggerAction', { id: extensionId, targetId: tab.targetId });
-}
-
-function registerHost() {
-  const dir = join(profile, 'NativeMessagingHosts');
-  mkdirSync(dir, { recursive: true });
-  writeFileSync(
-    join(dir, `${HOST_NAME}.json`),
-    JSON.stringify({
-      name: HOST_NAME,
-      description: 'Veltrane (test)',
-      path: handler,
-      type: 'stdio',
-      allowed_origins: [`chrome-extension://${extensionId}/`],
-    }),
-  );
 }
 
 test('the unpacked extension gets the id the host manifests allow', () => {
@@ -163,21 +119,23 @@ test('without the host, a click explains what to install and opens nothing', asy
   assert.match(heading, /L'application Veltrane n'a pas répondu/);
   await browser.send('Target.closeTarget', { targetId: help.targetId });
   assert.equal(await badge(), '!');
-  assert.deepEqual(opened(), []);
+  assert.deepEqual(sandbox.opened(), []);
 });
 
 test("a click on an article sends its DOI to extension-handler, which opens the import URL", async () => {
-  registerHost();
+  registerHost(join(profile, 'NativeMessagingHosts'), handler, {
+    allowed_origins: [`chrome-extension://${extensionId}/`],
+  });
   await navigate('/article');
   await clickAction();
-  assert.deepEqual(await waitUntil(() => opened().length > 0 && opened(), 'the opened URL'), [ARTICLE_URL_OPENED]);
+  assert.deepEqual(await waitUntil(() => sandbox.opened().length > 0 && sandbox.opened(), 'the opened URL'), [ARTICLE_URL_OPENED]);
   await waitUntil(async () => (await badge()) === 'DOI', 'the "DOI" badge');
 });
 
 test('a click on a page without a DOI opens the app', async () => {
   await navigate('/plain');
   await clickAction();
-  assert.deepEqual(await waitUntil(() => opened().length > 1 && opened(), 'the opened URL'), [
+  assert.deepEqual(await waitUntil(() => sandbox.opened().length > 1 && sandbox.opened(), 'the opened URL'), [
     ARTICLE_URL_OPENED,
     'veltrane://open',
   ]);
@@ -202,11 +160,11 @@ test('the context menu sends the DOI of a link or a selection, and nothing witho
   const menu = (info) => browser.evaluate(workerSession, `saveFromMenu(${JSON.stringify(info)}, { id: ${tabId} })`);
   // Each opener runs on its own, so the next click waits for the previous URL.
   await menu({ menuItemId: 'veltrane-lien', linkUrl: 'https://dx.doi.org/10.5555%2Ffrom-a-link' });
-  await waitUntil(() => opened().length > 2, "the link's URL");
+  await waitUntil(() => sandbox.opened().length > 2, "the link's URL");
   await menu({ menuItemId: 'veltrane-selection', selectionText: 'voir doi:10.5555/from-a-selection.' });
-  await waitUntil(() => opened().length > 3, "the selection's URL");
+  await waitUntil(() => sandbox.opened().length > 3, "the selection's URL");
   await menu({ menuItemId: 'veltrane-selection', selectionText: 'no identifier here' });
-  assert.deepEqual(opened(), [
+  assert.deepEqual(sandbox.opened(), [
     ARTICLE_URL_OPENED,
     'veltrane://open',
     'veltrane://import?doi=10.5555/from-a-link',

@@ -128,19 +128,3 @@ export class Chromium extends EventEmitter {
     clearTimeout(timer);
   }
 }
-
-// Polls check until it returns a value other than undefined/false, or fails after timeoutMs.
-export async function waitUntil(check, what, timeoutMs = 15000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value !== undefined && value !== false && value !== null) return value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
