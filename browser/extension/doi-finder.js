@@ -103,6 +103,12 @@
     return doiIn(text);
   }
 
+  // A metadata value: the DOI written out, or an address whose slash is percent-encoded
+  // (https://doi.org/10.1000%2Fxyz).
+  function doiInValue(value) {
+    return doiIn(value) ?? doiFromAddress(value);
+  }
+
   // The values of "identifier" and "sameAs" of the JSON-LD items that describe the page:
   // the top-level items and those of "@graph". Nested items (cited works, the journal) name
   // other DOIs, so they are not searched.
@@ -145,13 +151,13 @@
     for (const name of META_NAMES) {
       for (const entry of meta) {
         if (String(entry?.name ?? '').trim().toLowerCase() !== name) continue;
-        const doi = doiIn(entry.content);
+        const doi = doiInValue(entry.content);
         if (doi) return doi;
       }
     }
     for (const text of (Array.isArray(page?.jsonLd) ? page.jsonLd : []).slice(0, MAX_JSON_LD)) {
       for (const value of jsonLdValues(text)) {
-        const doi = doiIn(value) ?? doiFromAddress(value);
+        const doi = doiInValue(value);
         if (doi) return doi;
       }
     }
