@@ -69,9 +69,11 @@ async function contextUrls() {
   return contexts.map((c) => c.url);
 }
 
-test('the Firefox package installs under the id the host manifest allows', async () => {
-  const unpacked = packageExtension(join(sandbox.work, 'package')).firefox.dir;
-  const { extension } = await browser.send('webExtension.install', { extensionData: { type: 'path', path: unpacked } });
+test('the Firefox xpi installs under the id the host manifest allows', async () => {
+  const { archive } = packageExtension(join(sandbox.work, 'package')).firefox;
+  const { extension } = await browser.send('webExtension.install', {
+    extensionData: { type: 'archivePath', path: archive },
+  });
   assert.equal(extension, expectedId);
   ({
     contexts: [{ context: chrome }],
