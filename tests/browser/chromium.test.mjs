@@ -134,6 +134,8 @@ test("a click on an article sends its DOI to extension-handler, which opens the 
 
 test('a click on a page without a DOI opens the app', async () => {
   await navigate('/plain');
+  // What the button said of the previous page goes with it.
+  assert.equal(await badge(), '');
   await clickAction();
   assert.deepEqual(await waitUntil(() => sandbox.opened().length > 1 && sandbox.opened(), 'the opened URL'), [
     ARTICLE_URL_OPENED,
