@@ -17,6 +17,8 @@ packages=(
   # playback), the good ones (mp3 parser and mpg123 decoder, PulseAudio sink, which PipeWire
   # desktops serve too); the sound test records a private PulseAudio server with parec.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio-utils
+  # The browser extension's tests: node's own test runner and two real browsers.
+  nodejs chromium firefox-esr
 )
 
 installed() {
