@@ -19,6 +19,7 @@ class Announcer;
 class Clock;
 class DesktopOpener;
 class SoundCue;
+class Updater;
 
 class VeltraService;
 
@@ -37,6 +38,7 @@ public:
         Announcer *announcer = nullptr;
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
+        Updater *updater = nullptr;              // update checks; none when null
         std::function<void()> showSignIn;        // opens the sign-in panel
         std::function<void()> quit;              // ends the application
         std::function<void()> registerExtension; // writes the browser host manifests
@@ -100,7 +102,6 @@ private:
     std::optional<StatusMenuModel> m_menu;
     ConnectionCueTracker m_cue;
     std::optional<QString> m_pendingDOI;
-    std::optional<QDateTime> m_lastUpdateCheckAt;
 };
 
 } // namespace veltrane

@@ -15,6 +15,8 @@
 #include "platform/QtAnnouncer.h"
 #include "platform/QtSoundCue.h"
 #include "service/VeltraService.h"
+#include "updates/QtAlertPresenter.h"
+#include "updates/Updater.h"
 #include "windows/ImportWindowManager.h"
 
 #include <veltrane/BuildConfig.h>
@@ -79,6 +81,9 @@ int runMenubarApp(int argc, char **argv)
     QtAnnouncer announcer;
     QtDesktopOpener opener;
     SystemClock clock;
+    QtAlertPresenter alerts;
+    Updater updater({&sound, &opener, &alerts, &clock, [] { QCoreApplication::quit(); }},
+                    Updater::defaultSettings());
     const QString hostPath = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QLatin1StringView(nativehost::ExecutableName));
 
@@ -88,6 +93,7 @@ int runMenubarApp(int argc, char **argv)
     services.announcer = &announcer;
     services.opener = &opener;
     services.clock = &clock;
+    services.updater = &updater;
     services.showSignIn = [] { ImportWindowManager::shared().showAuth(); };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
