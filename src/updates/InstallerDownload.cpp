@@ -18,6 +18,9 @@ namespace {
 // a long one.
 constexpr int StallTimeoutMs = 60 * 1000;
 constexpr qint64 ChunkBytes = 256 * 1024;
+// Without a bound Qt's network thread reads as fast as the server sends and buffers what this
+// thread has not written to disk yet: on a fast link and a slow disk, the whole installer.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
 } // namespace
 
 InstallerDownload::InstallerDownload(QUrl url, QString destination, QObject *parent)
@@ -52,6 +55,7 @@ void InstallerDownload::start(QNetworkAccessManager &network)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     m_reply = network.get(request);
+    m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::writeAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::replyFinished);
     qCDebug(lcUpdates) << "downloading" << m_url << "to" << m_destination;

@@ -129,7 +129,9 @@ void Updater::showProgress(const QString &fileName)
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
     m_progress->setMinimumDuration(0);
+    // "Annuler", Escape and closing the window all stop the download.
     connect(m_progress, &QProgressDialog::canceled, m_download, &InstallerDownload::cancel);
+    connect(m_progress, &QProgressDialog::rejected, m_download, &InstallerDownload::cancel);
     connect(m_download, &InstallerDownload::progressed, m_progress,
             [dialog = m_progress.data(), fileName](qint64 received, qint64 total) {
                 const int percent = downloadPercent(received, total);

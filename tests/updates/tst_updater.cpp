@@ -62,6 +62,7 @@ private slots:
     void existingInstallerIsReplaced();
     void refusedAddressesTouchNothing_data();
     void refusedAddressesTouchNothing();
+    void cancelRemovesThePartialFile_data();
     void cancelRemovesThePartialFile();
     void menuOpeningChecksAtMostHourly();
     void failedCheckStillCountsForTheHour();
@@ -256,8 +257,17 @@ void TestUpdater::refusedAddressesTouchNothing()
     QVERIFY(!rig.updater->progressDialog());
 }
 
+void TestUpdater::cancelRemovesThePartialFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("Annuler") << "button";
+    QTest::addRow("Escape") << "escape";
+    QTest::addRow("closing the window") << "close";
+}
+
 void TestUpdater::cancelRemovesThePartialFile()
 {
+    QFETCH(QString, how);
     StandinProcess standin;
     QString error;
     QVERIFY2(standin.start({"--installer-size", "5000000", "--fault", "installer:stall=300000"},
@@ -279,11 +289,17 @@ void TestUpdater::cancelRemovesThePartialFile()
     // Nothing is visible under the published name (nor beside it) before the download is whole.
     QVERIFY(rig.downloadFolderEntries().isEmpty());
 
-    QPushButton *cancel = nullptr;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        cancel = button->text() == u"Annuler" ? button : cancel;
-    QVERIFY(cancel);
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    if (how == u"button") {
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            cancel = button->text() == u"Annuler" ? button : cancel;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    } else if (how == u"escape") {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+        dialog->close();
+    }
     QVERIFY(ended.size() == 1 || ended.wait(30000));
 
     QVERIFY(rig.downloadFolderEntries().isEmpty());
