@@ -2,6 +2,7 @@
 
 #include "updates/UpdateAlerts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -62,6 +63,8 @@ private slots:
     void existingInstallerIsReplaced();
     void refusedAddressesTouchNothing_data();
     void refusedAddressesTouchNothing();
+    void savingFailuresShowTheAlert_data();
+    void savingFailuresShowTheAlert();
     void cancelRemovesThePartialFile_data();
     void cancelRemovesThePartialFile();
     void menuOpeningChecksAtMostHourly();
@@ -255,6 +258,44 @@ void TestUpdater::refusedAddressesTouchNothing()
     QVERIFY(rig.opener.opened().isEmpty());
     QCOMPARE(rig.quits, 0);
     QVERIFY(!rig.updater->progressDialog());
+}
+
+void TestUpdater::savingFailuresShowTheAlert_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("requests"); // installer requests expected
+    QTest::addRow("download folder missing") << "no folder" << 0;
+    QTest::addRow("a folder holds the installer's name") << "folder" << 1;
+}
+
+void TestUpdater::savingFailuresShowTheAlert()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, requests);
+    StandinProcess standin;
+    QString error;
+    QVERIFY2(standin.start({}, &error), qPrintable(error));
+    UpdaterRig rig(standin.url());
+    const QString installer = rig.downloadPath(InstallerName);
+    if (obstacle == u"no folder")
+        QVERIFY(QDir(rig.downloadFolder()).removeRecursively());
+    else
+        QVERIFY(QDir().mkpath(installer + QStringLiteral("/inside")));
+    QSignalSpy ended(rig.updater.get(), &Updater::downloadEnded);
+
+    rig.updater->checkForUpdate();
+    QVERIFY(ended.wait(60000));
+
+    QCOMPARE(rig.alerts.alerts().size(), 2);
+    QCOMPARE(rig.alerts.alerts().last().title, QStringLiteral("Échec du téléchargement"));
+    QVERIFY(!rig.alerts.alerts().last().text.isEmpty());
+    QCOMPARE(standin.requestCount(InstallerRequest), requests);
+    QVERIFY(rig.opener.opened().isEmpty());
+    QCOMPARE(rig.quits, 0);
+    if (obstacle == u"folder") {
+        QVERIFY(QFileInfo(installer + QStringLiteral("/inside")).isDir());
+        QCOMPARE(rig.downloadFolderEntries(), QStringList{InstallerName});
+    }
 }
 
 void TestUpdater::cancelRemovesThePartialFile_data()
