@@ -13,6 +13,7 @@
 #include "service/AccountStore.h"
 #include "service/LoginStateNotifier.h"
 #include "service/VeltraService.h"
+#include "updates/Updater.h"
 
 #include <veltrane/BuildConfig.h>
 
@@ -122,12 +123,15 @@ void AppDelegate::menuWillOpen()
 
 void AppDelegate::startLaunchUpdateCheck()
 {
-    // The launch-time update check (manifest, version comparison, prompt) plugs in here.
+    if (m_services.updater)
+        m_services.updater->checkAtLaunch();
 }
 
 void AppDelegate::startMenuOpeningUpdateCheck()
 {
-    // The hourly update check decided at menu opening (uses m_lastUpdateCheckAt) plugs in here.
+    // The updater keeps the time of the last check and applies the hourly rule.
+    if (m_services.updater)
+        m_services.updater->checkIfDue();
 }
 
 QCoro::Task<> AppDelegate::startupVerification()

@@ -20,6 +20,7 @@ class Announcer;
 class Clock;
 class DesktopOpener;
 class SoundCue;
+class Updater;
 
 class VeltraService;
 
@@ -38,6 +39,7 @@ public:
         Announcer *announcer = nullptr;
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
+        Updater *updater = nullptr; // update checks; none when null
         // Opens the sign-in panel; `afterSignIn`, when given, runs once a sign-in from that
         // panel succeeded while it was still on screen.
         std::function<void(std::function<void()> afterSignIn)> showSignIn;
@@ -117,7 +119,6 @@ private:
     std::optional<StatusMenuModel> m_menu;
     ConnectionCueTracker m_cue;
     std::optional<QString> m_pendingDOI;
-    std::optional<QDateTime> m_lastUpdateCheckAt;
     bool m_panelOpenedByURL = false;
 };
 

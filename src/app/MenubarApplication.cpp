@@ -16,6 +16,8 @@
 #include "platform/QtAnnouncer.h"
 #include "platform/QtSoundCue.h"
 #include "service/VeltraService.h"
+#include "updates/QtAlertPresenter.h"
+#include "updates/Updater.h"
 #include "windows/ImportWindowManager.h"
 
 #include <veltrane/BuildConfig.h>
@@ -84,6 +86,9 @@ int runMenubarApp(int argc, char **argv)
     QtAnnouncer announcer;
     QtDesktopOpener opener;
     SystemClock clock;
+    QtAlertPresenter alerts;
+    Updater updater({&sound, &opener, &alerts, &clock, [] { QCoreApplication::quit(); }},
+                    Updater::defaultSettings());
     const QString hostPath = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QLatin1StringView(nativehost::ExecutableName));
 
@@ -93,6 +98,7 @@ int runMenubarApp(int argc, char **argv)
     services.announcer = &announcer;
     services.opener = &opener;
     services.clock = &clock;
+    services.updater = &updater;
     PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
     services.showSignIn = [&panels](std::function<void()> afterSignIn) {
         panels.showAuth(std::move(afterSignIn));

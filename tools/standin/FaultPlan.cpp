@@ -45,11 +45,19 @@ bool FaultPlan::add(const QString &faultText, QString *error)
         fault.body = decodeFaultBody(value);
     } else if (kind == u"drop" && equals < 0) {
         fault.drop = true;
+    } else if ((kind == u"cut" || kind == u"stall") && equals >= 0) {
+        const qint64 bytes = value.toLongLong(&ok);
+        ok = ok && bytes >= 0;
+        if (ok) {
+            fault.cutAfter = bytes;
+            fault.stall = kind == u"stall";
+        }
     } else {
         ok = false;
     }
     if (!ok) {
-        *error = QStringLiteral("--fault %1: expected delay=MS, status=CODE, body=TEXT or drop")
+        *error = QStringLiteral("--fault %1: expected delay=MS, status=CODE, body=TEXT, drop, "
+                                    "cut=BYTES or stall=BYTES")
                      .arg(faultText);
         return false;
     }
@@ -63,10 +71,16 @@ HttpResponse FaultPlan::apply(const QString &route, HttpResponse response) const
         return response;
     if (it->status)
         response.status = *it->status;
-    if (it->body)
+    if (it->body) {
         response.body = *it->body;
+        response.generatedLength.reset();
+    }
     if (it->drop)
         response.drop = true;
+    if (it->cutAfter) {
+        response.cutAfter = it->cutAfter;
+        response.stallAfterCut = it->stall;
+    }
     return response;
 }
 

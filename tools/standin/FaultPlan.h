@@ -17,6 +17,9 @@ struct RouteFault
     std::optional<int> status;
     std::optional<QByteArray> body;
     bool drop = false;
+    // Send only this many bytes of the body, then close (or, with stall, hold) the connection.
+    std::optional<qint64> cutAfter;
+    bool stall = false;
 };
 
 // The faults given on the command line, by route name. Several flags for one route combine.

@@ -7,6 +7,9 @@ namespace veltrane {
 namespace {
 constexpr qsizetype MaxHeaderBytes = 64 * 1024;
 constexpr qsizetype MaxBodyBytes = 16 * 1024 * 1024;
+// A reply body goes out in chunks, never more than this much waiting in the socket's buffer.
+constexpr qint64 ChunkBytes = 256 * 1024;
+constexpr qint64 MaxQueuedBytes = 1024 * 1024;
 } // namespace
 
 QByteArray httpReasonPhrase(int status)
@@ -65,6 +68,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, QObject *parent)
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::pumpBody);
 }
 
 void HttpConnection::readAvailable()
@@ -160,21 +164,16 @@ void HttpConnection::parseBuffered()
 
 void HttpConnection::respond(const HttpResponse &response)
 {
-    if (!m_socket || !m_awaitingResponse)
+    if (!m_socket || !m_awaitingResponse || m_sending)
         return;
-    m_awaitingResponse = false;
     if (response.drop) {
         qCDebug(lcStandin) << "dropping the connection instead of answering";
+        m_awaitingResponse = false;
         m_buffer.clear();
         m_socket->disconnectFromHost();
         return;
     }
-    writeResponse(response, m_keepAlive);
-    if (!m_keepAlive) {
-        m_socket->disconnectFromHost();
-        return;
-    }
-    parseBuffered();
+    startResponse(response, m_keepAlive ? AfterBody::KeepOpen : AfterBody::Close);
 }
 
 void HttpConnection::failAndClose(int status)
@@ -184,27 +183,65 @@ void HttpConnection::failAndClose(int status)
     response.contentType = "text/plain; charset=utf-8";
     response.body = httpReasonPhrase(status) + '\n';
     m_current = HttpRequest{};
-    writeResponse(response, false);
-    m_buffer.clear();
-    m_socket->disconnectFromHost();
+    startResponse(response, AfterBody::Close);
 }
 
-void HttpConnection::writeResponse(const HttpResponse &response, bool keepAlive)
+void HttpConnection::startResponse(const HttpResponse &response, AfterBody after)
 {
-    QByteArray out;
-    out.reserve(256 + response.body.size());
-    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-           httpReasonPhrase(response.status) + "\r\n";
-    out += "Server: veltrane-standin\r\n";
+    const qint64 length = response.generatedLength.value_or(response.body.size());
+    if (response.cutAfter)
+        after = response.stallAfterCut ? AfterBody::Stall : AfterBody::Close;
+    QByteArray head;
+    head += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+            httpReasonPhrase(response.status) + "\r\n";
+    head += "Server: veltrane-standin\r\n";
     if (!response.contentType.isEmpty())
-        out += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Type: " + response.contentType + "\r\n";
     for (const auto &[name, value] : response.extraHeaders)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (m_current.method != "HEAD")
-        out += response.body;
-    m_socket->write(out);
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += after == AfterBody::KeepOpen ? "Connection: keep-alive\r\n\r\n"
+                                         : "Connection: close\r\n\r\n";
+    m_socket->write(head);
+
+    m_sending = true;
+    m_generated = response.generatedLength.has_value();
+    m_outBody = m_generated ? QByteArray() : response.body;
+    m_outOffset = 0;
+    m_outEnd = m_current.method == "HEAD" ? 0 : qMin(length, response.cutAfter.value_or(length));
+    m_after = after;
+    pumpBody();
+}
+
+void HttpConnection::pumpBody()
+{
+    if (!m_sending || !m_socket)
+        return;
+    while (m_outOffset < m_outEnd && m_socket->bytesToWrite() < MaxQueuedBytes) {
+        const qint64 n = qMin(ChunkBytes, m_outEnd - m_outOffset);
+        m_socket->write(m_generated ? generatedBody(m_outOffset, n)
+                                    : m_outBody.mid(m_outOffset, n));
+        m_outOffset += n;
+    }
+    if (m_outOffset < m_outEnd)
+        return; // bytesWritten brings us back
+    m_sending = false;
+    m_outBody.clear();
+    switch (m_after) {
+    case AfterBody::Stall:
+        // The reply stays unfinished, and nothing after it is read, until the client leaves.
+        qCDebug(lcStandin) << "holding the connection after" << m_outOffset << "body bytes";
+        return;
+    case AfterBody::Close:
+        m_awaitingResponse = false;
+        m_buffer.clear();
+        m_socket->disconnectFromHost();
+        return;
+    case AfterBody::KeepOpen:
+        m_awaitingResponse = false;
+        parseBuffered();
+        return;
+    }
 }
 
 } // namespace veltrane

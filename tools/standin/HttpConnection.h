@@ -26,8 +26,12 @@ signals:
 private:
     void readAvailable();
     void parseBuffered();
+    // What the connection does once a reply's body has been queued.
+    enum class AfterBody { KeepOpen, Close, Stall };
+
     void failAndClose(int status);
-    void writeResponse(const HttpResponse &response, bool keepAlive);
+    void startResponse(const HttpResponse &response, AfterBody after);
+    void pumpBody();
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
@@ -37,6 +41,14 @@ private:
     bool m_headerParsed = false;
     bool m_parsing = false;
     qsizetype m_bodyLength = 0;
+
+    // The reply body being written, a chunk at a time as the socket drains.
+    bool m_sending = false;
+    bool m_generated = false;
+    QByteArray m_outBody;
+    qint64 m_outOffset = 0;
+    qint64 m_outEnd = 0;
+    AfterBody m_after = AfterBody::KeepOpen;
 };
 
 QByteArray httpReasonPhrase(int status);

@@ -29,6 +29,10 @@ HttpResponse UpdateFeed::installer() const
 {
     HttpResponse response;
     response.contentType = "application/octet-stream";
+    if (m_installerSize) {
+        response.generatedLength = *m_installerSize;
+        return response;
+    }
     response.body = "#!/bin/sh\n# Stand-in installer of Veltrane " + m_version.toUtf8() +
                     "; it installs nothing.\necho 'Veltrane " + m_version.toUtf8() + "'\n";
     return response;

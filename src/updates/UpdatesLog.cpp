@@ -1,0 +1,5 @@
+#include "updates/UpdatesLog.h"
+
+namespace veltrane {
+Q_LOGGING_CATEGORY(lcUpdates, "veltrane.updates", QtWarningMsg)
+}
