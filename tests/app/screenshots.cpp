@@ -58,6 +58,22 @@ bool renderFallback(const QDir &out, const QString &name, const LoginSnapshot &l
     return renderToPng(&window, out.filePath(name));
 }
 
+// The window as the user sees it after signing in from it: one window, rendered signed out
+// first, then signed in, with a pending DOI offered.
+bool renderFallbackSignIn(const QDir &out, const QString &name)
+{
+    FallbackMenuWindow window;
+    StatusMenuModel model(QCoreApplication::applicationVersion());
+    model.refresh(signedOut);
+    window.render(model);
+    window.show();
+    QCoreApplication::processEvents();
+    model.refresh(signedIn, QStringLiteral("10.1000/vt.2019.014"));
+    window.render(model);
+    QCoreApplication::processEvents();
+    return renderToPng(&window, out.filePath(name));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,6 +93,7 @@ int main(int argc, char **argv)
     ok = renderMenu(out, QStringLiteral("tray-menu-signed-in.png"), signedIn) && ok;
     ok = renderFallback(out, QStringLiteral("no-tray-window-signed-out.png"), signedOut) && ok;
     ok = renderFallback(out, QStringLiteral("no-tray-window-signed-in.png"), signedIn) && ok;
+    ok = renderFallbackSignIn(out, QStringLiteral("no-tray-window-after-sign-in.png")) && ok;
     std::printf("screenshots in %s\n", qPrintable(QDir(out).absolutePath()));
     return ok ? 0 : 1;
 }
