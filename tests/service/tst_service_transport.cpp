@@ -79,6 +79,7 @@ private slots:
     void fetchCSL();
     void fetchCSLFromFiles();
     void fetchCSLFollowsRedirects();
+    void unusableDOI_data();
     void unusableDOI();
     void questionMarkAndHashStayInTheDOI();
     void serviceDestroyedWhileWaiting_data();
@@ -93,7 +94,7 @@ void ServiceTransportTest::transportErrors_data()
 
     const QString refused = QStringLiteral("transport 1: Connexion refusée");
     const QString dropped = QStringLiteral("transport 2: Connexion fermée");
-    const QString timedOut = QStringLiteral("transport 5: L'opération est annulée");
+    const QString timedOut = QStringLiteral("transport 4: L'opération socket a expirée");
     const QStringList passedOn{"login",          "fetchGroups",     "fetchDovadagraphies",
                                "checkDuplicate", "importReference", "addToDovadagraphy",
                                "updateNote",     "fetchCSL"};
@@ -271,12 +272,21 @@ void ServiceTransportTest::fetchCSLFollowsRedirects()
     QCOMPARE(server.requests().constLast().path, QStringLiteral("/moved/10.1/x"));
 }
 
+void ServiceTransportTest::unusableDOI_data()
+{
+    QTest::addColumn<QString>("doi");
+    QTest::addRow("control character") << QStringLiteral("10.1/a\u0001b");
+    QTest::addRow("line break") << QStringLiteral("10.1/a\nb");
+    QTest::addRow("only a dot segment") << QStringLiteral("..");
+}
+
 void ServiceTransportTest::unusableDOI()
 {
+    QFETCH(QString, doi);
     // Neither address can be formed: the operation fails without any request.
     ScriptedServer server;
     auto service = serviceFor(server);
-    const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a b<c>")));
+    const auto outcome = run(service->fetchCSL(doi));
     QCOMPARE(errorDescription(outcome.error), QStringLiteral("Réponse inattendue du serveur"));
     QVERIFY(server.requests().isEmpty());
 }
