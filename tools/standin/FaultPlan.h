@@ -17,6 +17,10 @@ struct RouteFault
     std::optional<int> status;
     std::optional<QByteArray> body;
     bool drop = false;
+    // Answer this 3xx status instead of running the route, pointing at the same path under
+    // /moved (where the route runs without this fault); on another host name when given.
+    std::optional<int> redirect;
+    QString redirectHost;
 };
 
 // The faults given on the command line, by route name. Several flags for one route combine.

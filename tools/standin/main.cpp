@@ -11,6 +11,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -25,6 +32,7 @@ QString describe(const MetadataRoutes &metadata)
                "the\n"
                "update host, on 127.0.0.1. The first line on standard output is\n"
                "  listening on http://127.0.0.1:<port>\n"
+               "(https:// when --tls-cert and --tls-key are given)\n"
                "and the service runs until SIGTERM or SIGINT (exit status 0).\n"
                "\n"
                "Routes (route name in brackets, for --fault):\n"
@@ -69,6 +77,13 @@ QString describe(const MetadataRoutes &metadata)
                "  body=TEXT    answer with TEXT as the body; \\xHH stands for the byte HH\n"
                "  drop         close the connection without answering (after any delay)\n"
                "               (HTTP clients may resend a dropped GET on their own)\n"
+               "  redirect=CODE[@HOST]\n"
+               "               answer CODE (e.g. 307, 308) with \"Location: /moved<path>\" "
+               "without running\n"
+               "               the route; under /moved the route runs, free of this fault. "
+               "With @HOST the\n"
+               "               location is absolute, on that host name and this port "
+               "(e.g. @localhost)\n"
                "\n"
                "Request log: one line per request as it arrives, before any delay:\n"
                "  <METHOD> <path as sent> <exact body>\n")
@@ -77,6 +92,41 @@ QString describe(const MetadataRoutes &metadata)
              QString::fromLatin1(ServiceState::DemoName),
              QString::fromLatin1(ServiceState::DemoSavedDoi), metadata.crossrefDois().join(u", "),
              metadata.resolverOnlyDois().join(u", "));
+}
+
+// The server side of TLS from PEM files: the first certificate is the server's, the others
+// its chain.
+std::optional<QSslConfiguration> serverTls(const QString &certPath, const QString &keyPath,
+                                           QString *error)
+{
+    if (!QSslSocket::supportsSsl()) {
+        *error = QStringLiteral("this Qt has no TLS backend");
+        return std::nullopt;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certPath, QSsl::Pem);
+    if (chain.isEmpty()) {
+        *error = QStringLiteral("no PEM certificate in %1").arg(certPath);
+        return std::nullopt;
+    }
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the key %1: %2").arg(keyPath, keyFile.errorString());
+        return std::nullopt;
+    }
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) {
+        *error = QStringLiteral("no PEM EC or RSA private key in %1").arg(keyPath);
+        return std::nullopt;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(chain.first());
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
 
 [[noreturn]] void fail(const QString &message)
@@ -108,8 +158,8 @@ int main(int argc, char *argv[])
                                        QStringLiteral("FILE"));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT or "
-                       "ROUTE:drop. Routes: %1.")
+        QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT, "
+                       "ROUTE:redirect=CODE[@HOST] or ROUTE:drop. Routes: %1.")
             .arg(FaultPlan::routeNames().join(u", ")),
         QStringLiteral("ROUTE:KIND[=VALUE]"));
     const QCommandLineOption accountOption(
@@ -136,8 +186,15 @@ int main(int argc, char *argv[])
                        "when missing). Without it the state lives in memory only.")
             .arg(QString::fromLatin1(ServiceStateFile::FileName)),
         QStringLiteral("DIR"));
+    const QCommandLineOption tlsCertOption(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve HTTPS with this PEM certificate (chain); needs --tls-key."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("PEM private key of --tls-cert."),
+                                          QStringLiteral("FILE"));
     parser.addOptions({portOption, logOption, faultOption, accountOption, versionOption,
-                       noUpdateOption, notesOption, dataDirOption});
+                       noUpdateOption, notesOption, dataDirOption, tlsCertOption, tlsKeyOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -183,6 +240,16 @@ int main(int argc, char *argv[])
                                 : parser.value(versionOption);
 
     StandinServer server(state, std::move(faults), UpdateFeed(version, parser.value(notesOption)));
+    if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
+        fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(tlsCertOption)) {
+        QString tlsError;
+        const auto tls =
+            serverTls(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
+        if (!tls)
+            fail(tlsError);
+        server.useTls(*tls);
+    }
     QString error;
     if (parser.isSet(logOption) && !server.openRequestLog(parser.value(logOption), &error))
         fail(error);
@@ -190,7 +257,8 @@ int main(int argc, char *argv[])
         fail(error);
     QuitOnSignal quitOnSignal;
 
-    std::printf("listening on http://127.0.0.1:%u\n", unsigned(server.port()));
+    std::printf("listening on %s://127.0.0.1:%u\n", server.scheme().constData(),
+                unsigned(server.port()));
     std::fflush(stdout);
     return app.exec();
 }

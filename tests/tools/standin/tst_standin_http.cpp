@@ -54,6 +54,11 @@ void TestStandinHttp::helpDocumentsEveryRouteAndFlag()
                              "delay=MS",
                              "status=CODE",
                              "body=TEXT",
+                             "redirect=CODE[@HOST]",
+                             "/moved<path>",
+                             "--tls-cert",
+                             "--tls-key",
+                             "https://",
                              "drop",
                              "[login]",
                              "[infologin]",
@@ -83,6 +88,15 @@ void TestStandinHttp::refusesBadFlags_data()
     QTest::addRow("demo account again")
         << QStringList{"--account", "DEMO@veltrane.test:x:Autre"} << "already taken";
     QTest::addRow("port out of range") << QStringList{"--port", "70000"} << "--port";
+    QTest::addRow("redirect to a status that is not 3xx")
+        << QStringList{"--fault", "ajout:redirect=200"} << "redirect=CODE[@HOST]";
+    QTest::addRow("redirect without a host after @")
+        << QStringList{"--fault", "ajout:redirect=307@"} << "redirect=CODE[@HOST]";
+    QTest::addRow("certificate without key")
+        << QStringList{"--tls-cert", "cert.pem"} << "--tls-cert and --tls-key go together";
+    QTest::addRow("missing certificate")
+        << QStringList{"--tls-cert", "/nonexistent/cert.pem", "--tls-key", "/nonexistent/key.pem"}
+        << "no PEM certificate";
 }
 
 void TestStandinHttp::refusesBadFlags()
