@@ -50,8 +50,7 @@ std::optional<QString> doiPath(const QString &doi)
     for (qsizetype i = 0; i < segments.size(); ++i) {
         if (i > 0) {
             // A leading dot segment leans on the segment after it, any other on the one before.
-            const bool joined =
-                isDotSegment(segments[i]) || (i == 1 && isDotSegment(segments[0]));
+            const bool joined = isDotSegment(segments[i]) || (i == 1 && isDotSegment(segments[0]));
             path += joined ? QStringLiteral("%2F") : QStringLiteral("/");
         }
         path += escapedSegment(segments[i]);

@@ -23,9 +23,9 @@ TransportError TransportError::fromReply(const QNetworkReply &reply)
 
 TransportError TransportError::timedOut()
 {
-    return TransportError(QNetworkReply::TimeoutError,
-                          QCoreApplication::translate("QAbstractSocket",
-                                                      "Socket operation timed out"));
+    return TransportError(
+        QNetworkReply::TimeoutError,
+        QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"));
 }
 
 } // namespace veltrane

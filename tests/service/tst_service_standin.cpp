@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSslCertificate>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -246,8 +246,9 @@ void ServiceStandinTest::timeOutIsNotACancel()
     options.transferTimeout = 300ms;
     VeltraService impatient(standin.url(), standin.url(), standin.url(), options);
     const auto timedOut = run(impatient.login(DemoEmail, DemoPassword));
-    QCOMPARE(transportText(timedOut.error),
-             QStringLiteral("%1: L'opération socket a expirée").arg(int(QNetworkReply::TimeoutError)));
+    QCOMPARE(
+        transportText(timedOut.error),
+        QStringLiteral("%1: L'opération socket a expirée").arg(int(QNetworkReply::TimeoutError)));
 
     // The client closing while the reply is held is a cancel, not a time-out.
     auto closing = std::make_unique<VeltraService>(standin.url(), standin.url(), standin.url());
@@ -255,9 +256,8 @@ void ServiceStandinTest::timeOutIsNotACancel()
     QTRY_COMPARE(standin.requestCount(QStringLiteral("POST /Ajax/Login.php")), 2);
     closing.reset();
     QTRY_VERIFY(pending->done);
-    QCOMPARE(transportText(pending->error),
-             QStringLiteral("%1: L'opération est annulée")
-                 .arg(int(QNetworkReply::OperationCanceledError)));
+    QCOMPARE(transportText(pending->error), QStringLiteral("%1: L'opération est annulée")
+                                                .arg(int(QNetworkReply::OperationCanceledError)));
 }
 
 void ServiceStandinTest::redirections_data()
@@ -268,28 +268,32 @@ void ServiceStandinTest::redirections_data()
     QTest::addColumn<QString>("expected");
 
     // Followed within the service's origin: the body goes once to each location.
-    QTest::addRow("sign-in, 307") << "login:redirect=307" << "login"
-                                  << QByteArray("/Ajax/Login.php") << "ok";
-    QTest::addRow("save, 308") << "ajout:redirect=308" << "save"
-                               << QByteArray("/Ajax/VTReferenceAjout.php") << "ok";
-    QTest::addRow("group line, 307") << "groupe:redirect=307" << "save in a group"
-                                     << QByteArray("/Ajax/VTGroupeLigneAjout.php") << "ok";
-    QTest::addRow("dovadagraphy line, 308") << "dovada:redirect=308" << "dovadagraphy line"
-                                            << QByteArray("/Ajax/VTDovadaLigneAjout.php") << "ok";
-    QTest::addRow("note, 307") << "note:redirect=307" << "note"
-                               << QByteArray("/Ajax/VTReferenceNoteMaj.php") << "ok";
-    QTest::addRow("duplicate test, 308") << "doublon:redirect=308" << "duplicate test"
-                                         << QByteArray("/Ajax/VTReferenceDoublon.php") << "ok";
+    QTest::addRow("sign-in, 307") << "login:redirect=307"
+                                  << "login" << QByteArray("/Ajax/Login.php") << "ok";
+    QTest::addRow("save, 308") << "ajout:redirect=308"
+                               << "save" << QByteArray("/Ajax/VTReferenceAjout.php") << "ok";
+    QTest::addRow("group line, 307")
+        << "groupe:redirect=307"
+        << "save in a group" << QByteArray("/Ajax/VTGroupeLigneAjout.php") << "ok";
+    QTest::addRow("dovadagraphy line, 308")
+        << "dovada:redirect=308"
+        << "dovadagraphy line" << QByteArray("/Ajax/VTDovadaLigneAjout.php") << "ok";
+    QTest::addRow("note, 307") << "note:redirect=307"
+                               << "note" << QByteArray("/Ajax/VTReferenceNoteMaj.php") << "ok";
+    QTest::addRow("duplicate test, 308")
+        << "doublon:redirect=308"
+        << "duplicate test" << QByteArray("/Ajax/VTReferenceDoublon.php") << "ok";
     // Elsewhere, nothing is sent on: the form would carry the session to another server.
     QTest::addRow("save, 307 to another host")
-        << "ajout:redirect=307@localhost" << "save" << QByteArray("/Ajax/VTReferenceAjout.php")
-        << "refused";
+        << "ajout:redirect=307@localhost"
+        << "save" << QByteArray("/Ajax/VTReferenceAjout.php") << "refused";
     QTest::addRow("sign-in, 308 to another host")
-        << "login:redirect=308@localhost" << "login" << QByteArray("/Ajax/Login.php")
-        << "refused";
+        << "login:redirect=308@localhost"
+        << "login" << QByteArray("/Ajax/Login.php") << "refused";
     // A 302 would turn the write into a GET without its body: not followed.
-    QTest::addRow("save, 302") << "ajout:redirect=302" << "save"
-                               << QByteArray("/Ajax/VTReferenceAjout.php") << "Erreur HTTP 302";
+    QTest::addRow("save, 302") << "ajout:redirect=302"
+                               << "save" << QByteArray("/Ajax/VTReferenceAjout.php")
+                               << "Erreur HTTP 302";
 }
 
 void ServiceStandinTest::redirections()
@@ -365,8 +369,7 @@ void ServiceStandinTest::doiReachesTheServerIntact_data()
     QTest::addRow("climbing out of the path")
         << "10.1000/../../Ajax/Login.php" << QByteArray("10.1000%2F..%2F../Ajax/Login.php");
     QTest::addRow("another DOI's record") << "10.1/../10.2/x" << QByteArray("10.1%2F../10.2/x");
-    QTest::addRow("leading and inner dot segments")
-        << "./10.1/./x" << QByteArray(".%2F10.1%2F./x");
+    QTest::addRow("leading and inner dot segments") << "./10.1/./x" << QByteArray(".%2F10.1%2F./x");
     QTest::addRow("an escape") << "10.1/%41b" << QByteArray("10.1/%2541b");
     QTest::addRow("a lone percent sign") << "10.1/50%" << QByteArray("10.1/50%25");
     QTest::addRow("spaces") << "10.1/a b  c" << QByteArray("10.1/a%20b%20%20c");
@@ -417,7 +420,8 @@ void ServiceStandinTest::signInAndSaveOverTls()
     const auto csl = run(service.fetchCSL(doi));
     QVERIFY2(!csl.error, qPrintable(errorDescription(csl.error)));
     const auto saved = run(service.importReference(
-        QString::fromUtf8(QJsonDocument::fromJson(csl.value->toUtf8()).toJson(QJsonDocument::Compact)),
+        QString::fromUtf8(
+            QJsonDocument::fromJson(csl.value->toUtf8()).toJson(QJsonDocument::Compact)),
         {QStringLiteral("1")}));
     QVERIFY2(!saved.error, qPrintable(errorDescription(saved.error)));
     QVERIFY(saved.value->ok);

@@ -393,26 +393,28 @@ void ServiceTransportTest::replySizeLimit_data()
     const QString invalid = QStringLiteral("error: Réponse inattendue du serveur");
     QTest::addRow("at the limit") << "checkDuplicate" << doublon << duplicate << Limit << false
                                   << "42";
-    QTest::addRow("one byte over") << "checkDuplicate" << doublon << duplicate << Limit + 1
-                                   << false << invalid;
+    QTest::addRow("one byte over")
+        << "checkDuplicate" << doublon << duplicate << Limit + 1 << false << invalid;
     QTest::addRow("at the limit, unannounced")
         << "checkDuplicate" << doublon << duplicate << Limit << true << "42";
     QTest::addRow("one byte over, unannounced")
         << "checkDuplicate" << doublon << duplicate << Limit + 1 << true << invalid;
-    QTest::addRow("sign-in") << "login" << "/Ajax/Login.php"
-                             << QByteArray(R"({"OK":true,"sessionCon":"t"})") << Limit + 1
-                             << true << invalid;
+    QTest::addRow("sign-in") << "login"
+                             << "/Ajax/Login.php" << QByteArray(R"({"OK":true,"sessionCon":"t"})")
+                             << Limit + 1 << true << invalid;
     // Where an unusable body has its own reading, an oversized one reads the same way.
-    QTest::addRow("note") << "updateNote" << "/Ajax/VTReferenceNoteMaj.php"
-                          << QByteArray(R"({"OK":true})") << Limit + 1 << true << "false";
-    QTest::addRow("session information")
-        << "verifySession" << "/Ajax/InfoLogin.php"
-        << QByteArray(R"({"OK":false})") << Limit + 1 << true << "still signed in";
+    QTest::addRow("note") << "updateNote"
+                          << "/Ajax/VTReferenceNoteMaj.php" << QByteArray(R"({"OK":true})")
+                          << Limit + 1 << true << "false";
+    QTest::addRow("session information") << "verifySession"
+                                         << "/Ajax/InfoLogin.php" << QByteArray(R"({"OK":false})")
+                                         << Limit + 1 << true << "still signed in";
     QTest::addRow("Crossref, then the resolver")
         << "fetchCSL" << crossrefPath(QStringLiteral("10.1/x")) << QByteArray(R"({"DOI":"10.1/x"})")
         << Limit + 1 << true << "from the resolver";
-    QTest::addRow("resolver") << "fetchCSL" << "/10.1/x" << QByteArray(R"({"DOI":"10.1/x"})")
-                              << Limit + 1 << false << invalid;
+    QTest::addRow("resolver") << "fetchCSL"
+                              << "/10.1/x" << QByteArray(R"({"DOI":"10.1/x"})") << Limit + 1
+                              << false << invalid;
 }
 
 void ServiceTransportTest::replySizeLimit()
@@ -488,15 +490,15 @@ void ServiceTransportTest::followableRedirects_data()
     QTest::addRow("same origin") << service << "http://www.veltrane.fr/v2/Login.php" << true;
     QTest::addRow("explicit default port") << service << "http://www.veltrane.fr:80/x" << true;
     QTest::addRow("https upgrade") << service << "https://www.veltrane.fr/Ajax/Login.php" << true;
-    QTest::addRow("https upgrade, explicit port")
-        << "http://127.0.0.1:8080/a" << "https://127.0.0.1:8080/a" << true;
+    QTest::addRow("https upgrade, explicit port") << "http://127.0.0.1:8080/a"
+                                                  << "https://127.0.0.1:8080/a" << true;
     QTest::addRow("host name in capitals") << service << "http://WWW.veltrane.fr/x" << true;
     QTest::addRow("another host") << service << "http://veltrane.fr/Ajax/Login.php" << false;
     QTest::addRow("another port") << service << "http://www.veltrane.fr:8080/x" << false;
-    QTest::addRow("upgrade to another port")
-        << "http://127.0.0.1:8080/a" << "https://127.0.0.1:8443/a" << false;
-    QTest::addRow("https to http") << "https://www.veltrane.fr/a" << "http://www.veltrane.fr/a"
-                                   << false;
+    QTest::addRow("upgrade to another port") << "http://127.0.0.1:8080/a"
+                                             << "https://127.0.0.1:8443/a" << false;
+    QTest::addRow("https to http") << "https://www.veltrane.fr/a"
+                                   << "http://www.veltrane.fr/a" << false;
     QTest::addRow("name for the same address") << "http://127.0.0.1:8080/a"
                                                << "http://localhost:8080/a" << false;
     QTest::addRow("user name added") << service << "http://x@www.veltrane.fr/a" << false;

@@ -59,7 +59,7 @@ bool FaultPlan::add(const QString &faultText, QString *error)
     }
     if (!ok) {
         *error = QStringLiteral("--fault %1: expected delay=MS, status=CODE, body=TEXT, "
-                                    "redirect=CODE[@HOST] or drop")
+                                "redirect=CODE[@HOST] or drop")
                      .arg(faultText);
         return false;
     }
