@@ -66,7 +66,8 @@ void ReplyReader::checkDeclaredLength()
 
 void ReplyReader::stop(End why)
 {
-    if (m_end != End::Open)
+    // A finished reply may still go over the limit with the bytes read after its end.
+    if (m_end == End::TimedOut || m_end == End::TooLarge)
         return;
     m_end = why;
     m_stall.stop();

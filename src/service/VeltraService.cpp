@@ -205,9 +205,9 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::postOnce(QUrl url, QByteA
     QNetworkRequest request = serviceRequest(url);
     if (delivery == Delivery::MayResend)
         co_return co_await finish(m_session->post(request, body), m_options.transferTimeout);
-    // Unbuffered, Qt reads the body straight from the device, which refuses to rewind. Over
-    // HTTP/2 Qt keeps a copy of the body to send again on a stream reset; these requests keep
-    // to HTTP/1.1, where the rule above holds.
+    // Unbuffered, Qt reads the body straight from the device, which refuses to rewind. That
+    // holds for Qt's HTTP/1.1 channels; its HTTP/2 streams resend on paths of their own, so
+    // these requests keep to HTTP/1.1 even where a server offers HTTP/2.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -223,6 +223,7 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(started);
     auto *reader = new ReplyReader(started, timeout);
     co_await reply.get();
+    QByteArray body = reader->takeBody();
     if (reader->end() == ReplyReader::End::TimedOut) {
         qCDebug(lcService) << "transfer timed out";
         throw TransportError::timedOut();
@@ -236,7 +237,7 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     outcome.isHttp = status.isValid();
     outcome.status = status.toInt();
-    outcome.body = reader->takeBody();
+    outcome.body = std::move(body);
     const QByteArray location = reply->rawHeader(QByteArrayLiteral("Location"));
     if (!location.isEmpty())
         outcome.location = reply->url().resolved(QUrl::fromEncoded(location, QUrl::StrictMode));

@@ -84,6 +84,7 @@ private slots:
     void doiReachesTheServerIntact_data();
     void doiReachesTheServerIntact();
     void signInAndSaveOverTls();
+    void writesKeepToHttp1();
 };
 
 void ServiceStandinTest::concurrentFetchesAllInFlight()
@@ -436,6 +437,37 @@ void ServiceStandinTest::signInAndSaveOverTls()
     QVERIFY(transport);
     QCOMPARE(transport->code(), QNetworkReply::SslHandshakeFailedError);
     QCOMPARE(int(standin.requests().size()), before);
+}
+
+void ServiceStandinTest::writesKeepToHttp1()
+{
+    // The stand-in offers HTTP/2 but speaks only HTTP/1.1: whatever picks h2 fails. Over HTTP/2
+    // Qt may send a body again after a stream reset, so the four writes that must reach the
+    // service at most once keep to HTTP/1.1, where a request is never resent behind our back.
+    const QString tls = QStringLiteral(VELTRANE_TEST_TLS_DIR);
+    StandinProcess standin;
+    QVERIFY(standin.start({QStringLiteral("--tls-cert"), tls + QStringLiteral("/server.pem"),
+                           QStringLiteral("--tls-key"), tls + QStringLiteral("/server.key"),
+                           QStringLiteral("--tls-alpn"), QStringLiteral("h2,http/1.1")}));
+    ServiceOptions options;
+    options.extraCaCertificates = QSslCertificate::fromPath(tls + QStringLiteral("/ca.pem"));
+    VeltraService service(standin.url(), standin.url(), standin.url(), options);
+
+    const auto signedIn = run(service.login(DemoEmail, DemoPassword));
+    QVERIFY2(!signedIn.error, qPrintable(errorDescription(signedIn.error)));
+    // A request that may be resent takes HTTP/2 when offered: here it cannot succeed.
+    QVERIFY(errorAs<TransportError>(
+        run(service.checkDuplicate(QStringLiteral("10.1000/vt.2021.001"))).error));
+    const auto saved = run(service.importReference(NewCsl, {QStringLiteral("1")}));
+    QVERIFY2(!saved.error, qPrintable(errorDescription(saved.error)));
+    QVERIFY(saved.value->ok);
+    const auto line = run(service.addToDovadagraphy(*saved.value->idRef, QStringLiteral("1")));
+    QVERIFY2(!line.error, qPrintable(errorDescription(line.error)));
+
+    const QList<QByteArray> lines = logLines(standin.requestLogPath());
+    for (const QByteArray script : {"/Ajax/Login.php", "/Ajax/VTReferenceAjout.php",
+                                    "/Ajax/VTGroupeLigneAjout.php", "/Ajax/VTDovadaLigneAjout.php"})
+        QCOMPARE(countStarting(lines, "POST " + script + ' '), 1);
 }
 
 QTEST_GUILESS_MAIN(ServiceStandinTest)

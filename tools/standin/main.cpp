@@ -32,7 +32,8 @@ QString describe(const MetadataRoutes &metadata)
                "the\n"
                "update host, on 127.0.0.1. The first line on standard output is\n"
                "  listening on http://127.0.0.1:<port>\n"
-               "(https:// when --tls-cert and --tls-key are given)\n"
+               "(https:// when --tls-cert and --tls-key are given; HTTP/1.1 only, also over "
+               "TLS)\n"
                "and the service runs until SIGTERM or SIGINT (exit status 0).\n"
                "\n"
                "Routes (route name in brackets, for --fault):\n"
@@ -193,8 +194,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
                                           QStringLiteral("PEM private key of --tls-cert."),
                                           QStringLiteral("FILE"));
+    const QCommandLineOption alpnOption(
+        QStringLiteral("tls-alpn"),
+        QStringLiteral("Protocols offered to TLS clients by ALPN, in order (e.g. h2,http/1.1). "
+                       "The stand-in speaks HTTP/1.1 only: a client that picks h2 fails, which "
+                       "shows which requests a client keeps to HTTP/1.1."),
+        QStringLiteral("LIST"));
     parser.addOptions({portOption, logOption, faultOption, accountOption, versionOption,
-                       noUpdateOption, notesOption, dataDirOption, tlsCertOption, tlsKeyOption});
+                       noUpdateOption, notesOption, dataDirOption, tlsCertOption, tlsKeyOption,
+                       alpnOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -242,12 +250,20 @@ int main(int argc, char *argv[])
     StandinServer server(state, std::move(faults), UpdateFeed(version, parser.value(notesOption)));
     if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
         fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(alpnOption) && !parser.isSet(tlsCertOption))
+        fail(QStringLiteral("--tls-alpn needs --tls-cert and --tls-key"));
     if (parser.isSet(tlsCertOption)) {
         QString tlsError;
-        const auto tls =
-            serverTls(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
+        auto tls = serverTls(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
         if (!tls)
             fail(tlsError);
+        if (parser.isSet(alpnOption)) {
+            QList<QByteArray> protocols;
+            const QStringList names = parser.value(alpnOption).split(u',', Qt::SkipEmptyParts);
+            for (const QString &protocol : names)
+                protocols.append(protocol.trimmed().toLatin1());
+            tls->setAllowedNextProtocols(protocols);
+        }
         server.useTls(*tls);
     }
     QString error;

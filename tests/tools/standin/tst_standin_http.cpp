@@ -58,6 +58,7 @@ void TestStandinHttp::helpDocumentsEveryRouteAndFlag()
                              "/moved<path>",
                              "--tls-cert",
                              "--tls-key",
+                             "--tls-alpn",
                              "https://",
                              "drop",
                              "[login]",
@@ -97,6 +98,8 @@ void TestStandinHttp::refusesBadFlags_data()
     QTest::addRow("missing certificate")
         << QStringList{"--tls-cert", "/nonexistent/cert.pem", "--tls-key", "/nonexistent/key.pem"}
         << "no PEM certificate";
+    QTest::addRow("protocols without TLS")
+        << QStringList{"--tls-alpn", "h2"} << "--tls-alpn needs --tls-cert and --tls-key";
 }
 
 void TestStandinHttp::refusesBadFlags()
