@@ -223,6 +223,9 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(started);
     auto *reader = new ReplyReader(started, timeout);
     co_await reply.get();
+    // The status before the body: a file reply takes the status 200 once its body has been
+    // read, and it must still read as a reply that is not HTTP.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QByteArray body = reader->takeBody();
     if (reader->end() == ReplyReader::End::TimedOut) {
         qCDebug(lcService) << "transfer timed out";
@@ -234,7 +237,6 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
         throw TransportError::fromReply(*reply);
     }
     HttpOutcome outcome;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     outcome.isHttp = status.isValid();
     outcome.status = status.toInt();
     outcome.body = std::move(body);
