@@ -45,14 +45,14 @@ void ReplyReader::readAvailable()
 {
     if (m_end == End::TooLarge || m_end == End::TimedOut)
         return;
-    const qint64 room = m_maxBodyBytes - m_body.size();
-    // Read one byte past the room: only what lies beyond the limit may be refused.
-    const QByteArray chunk = m_reply->read(room + 1);
-    if (chunk.size() > room) {
+    // Not read(room + 1): QIODevice::read allocates its whole maximum on every call.
+    if (m_reply->bytesAvailable() > m_maxBodyBytes - m_body.size()) {
         stop(End::TooLarge);
         return;
     }
-    m_body.append(chunk);
+    m_body += m_reply->readAll();
+    if (m_body.size() > m_maxBodyBytes)
+        stop(End::TooLarge);
 }
 
 void ReplyReader::checkDeclaredLength()
