@@ -9,6 +9,7 @@ packages=(
   qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-translations-l10n qt6-l10n-tools
   qcoro-qt6-dev
+  openssl
   libicu-dev
   clang libclang-rt-14-dev
   bibutils time

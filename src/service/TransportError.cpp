@@ -21,4 +21,11 @@ TransportError TransportError::fromReply(const QNetworkReply &reply)
     return TransportError(reply.error(), reply.errorString());
 }
 
+TransportError TransportError::timedOut()
+{
+    return TransportError(
+        QNetworkReply::TimeoutError,
+        QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"));
+}
+
 } // namespace veltrane

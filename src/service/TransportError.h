@@ -15,6 +15,8 @@ class TransportError : public std::exception
 public:
     TransportError(QNetworkReply::NetworkError code, QString description);
     static TransportError fromReply(const QNetworkReply &reply);
+    // A transfer that stalled past its time-out, in Qt's own words for TimeoutError.
+    static TransportError timedOut();
 
     QNetworkReply::NetworkError code() const { return m_code; }
     QString description() const { return m_description; }

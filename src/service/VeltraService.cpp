@@ -5,6 +5,8 @@
 #include "service/NoCookieJar.h"
 #include "service/OneShotBody.h"
 #include "service/AccountStore.h"
+#include "service/RedirectRule.h"
+#include "service/ReplyReader.h"
 #include "service/ReplyReading.h"
 #include "service/ServiceLog.h"
 #include "service/TransportError.h"
@@ -12,6 +14,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QVariant>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -56,9 +59,16 @@ VeltraService &VeltraService::shared()
 }
 
 VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent)
-    : QObject(parent), m_account(AccountStore::shared()),
-      m_base(std::move(base)), m_crossrefOrigin(std::move(crossrefOrigin)),
-      m_resolverOrigin(std::move(resolverOrigin)), m_session(new QNetworkAccessManager(this))
+    : VeltraService(std::move(base), std::move(crossrefOrigin), std::move(resolverOrigin),
+                    ServiceOptions{}, parent)
+{
+}
+
+VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin,
+                             ServiceOptions options, QObject *parent)
+    : QObject(parent), m_account(AccountStore::shared()), m_base(std::move(base)),
+      m_crossrefOrigin(std::move(crossrefOrigin)), m_resolverOrigin(std::move(resolverOrigin)),
+      m_session(new QNetworkAccessManager(this)), m_options(std::move(options))
 {
     m_session->setCookieJar(new NoCookieJar(m_session));
     // Restoring the token writes nothing back to the store.
@@ -78,19 +88,31 @@ VeltraService::~VeltraService()
 
 void VeltraService::setTransferTimeout(std::chrono::milliseconds timeout)
 {
-    m_transferTimeout = timeout;
+    m_options.transferTimeout = timeout;
 }
 
-QNetworkRequest VeltraService::serviceRequest(const QString &script) const
+QNetworkRequest VeltraService::serviceRequest(const QUrl &url) const
 {
-    QNetworkRequest request(QUrl(m_base.toString() + u'/' + script));
+    QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(m_transferTimeout.count()));
     // Neither send nor keep cookies, whatever jar the manager holds.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Redirections are postForm's: Qt 6.4 may send a redirected POST's body twice.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    applyTls(request);
     return request;
+}
+
+void VeltraService::applyTls(QNetworkRequest &request) const
+{
+    if (m_options.extraCaCertificates.isEmpty())
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(m_options.extraCaCertificates);
+    request.setSslConfiguration(tls);
 }
 
 QByteArray VeltraService::withSessionParameter(QByteArray body) const
@@ -107,36 +129,81 @@ QByteArray VeltraService::withSessionParameter(QByteArray body) const
 QCoro::Task<VeltraService::HttpOutcome> VeltraService::postForm(QString script, QByteArray body,
                                                                 Delivery delivery)
 {
+    // A redirection is followed this many times at most, and never back to a URL already
+    // sent to: each location receives the body once.
+    constexpr int MaxRedirections = 5;
+    const QUrl first(m_base.toString() + u'/' + script);
+    QList<QUrl> sentTo{first};
+    for (;;) {
+        HttpOutcome outcome = co_await postOnce(sentTo.constLast(), body, delivery);
+        if (!outcome.isHttp || (outcome.status != 307 && outcome.status != 308) ||
+            !outcome.location.isValid())
+            co_return outcome;
+        const QUrl &next = outcome.location;
+        if (!isFollowableRedirect(first, next)) {
+            qCDebug(lcService) << "redirection refused to" << originText(next);
+            throw TransportError(QNetworkReply::InsecureRedirectError,
+                                 QStringLiteral("Redirection refusée vers une autre adresse : ") +
+                                     originText(next));
+        }
+        if (sentTo.contains(next) || sentTo.size() > MaxRedirections)
+            throw TransportError(QNetworkReply::TooManyRedirectsError,
+                                 QStringLiteral("Trop de redirections"));
+        qCDebug(lcService) << "following a" << outcome.status << "redirection";
+        sentTo.append(next);
+    }
+}
+
+QCoro::Task<VeltraService::HttpOutcome> VeltraService::postOnce(QUrl url, QByteArray body,
+                                                                Delivery delivery)
+{
     if (m_closing)
         throw TransportError(QNetworkReply::OperationCanceledError,
                              QStringLiteral("Operation canceled"));
-    qCDebug(lcService) << "POST" << script;
-    QNetworkRequest request = serviceRequest(script);
+    qCDebug(lcService) << "POST" << url.path();
+    QNetworkRequest request = serviceRequest(url);
     if (delivery == Delivery::MayResend)
-        co_return co_await finish(m_session->post(request, body));
-    // Unbuffered, Qt reads the body straight from the device, which refuses to rewind.
+        co_return co_await finish(m_session->post(request, body), m_options.transferTimeout);
+    // Unbuffered, Qt reads the body straight from the device, which refuses to rewind. That
+    // holds for Qt's HTTP/1.1 channels; its HTTP/2 streams resend on paths of their own, so
+    // these requests keep to HTTP/1.1 even where a server offers HTTP/2.
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     auto *device = new OneShotBody(std::move(body));
     QNetworkReply *reply = m_session->post(request, device);
     device->setParent(reply);
-    co_return co_await finish(reply);
+    co_return co_await finish(reply, m_options.transferTimeout);
 }
 
-QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *started)
+QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *started,
+                                                              std::chrono::milliseconds timeout)
 {
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(started);
+    auto *reader = new ReplyReader(started, timeout);
     co_await reply.get();
-    if (isTransportFailure(*reply)) {
+    // The status before the body: a file reply takes the status 200 once its body has been
+    // read, and it must still read as a reply that is not HTTP.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QByteArray body = reader->takeBody();
+    if (reader->end() == ReplyReader::End::TimedOut) {
+        qCDebug(lcService) << "transfer timed out";
+        throw TransportError::timedOut();
+    }
+    const bool tooLarge = reader->end() == ReplyReader::End::TooLarge;
+    if (!tooLarge && isTransportFailure(*reply)) {
         qCDebug(lcService) << "transport error" << reply->error();
         throw TransportError::fromReply(*reply);
     }
     HttpOutcome outcome;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     outcome.isHttp = status.isValid();
     outcome.status = status.toInt();
-    outcome.body = reply->readAll();
-    qCDebug(lcService) << "reply" << outcome.status << outcome.body.size() << "bytes";
+    outcome.body = std::move(body);
+    const QByteArray location = reply->rawHeader(QByteArrayLiteral("Location"));
+    if (!location.isEmpty())
+        outcome.location = reply->url().resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    qCDebug(lcService) << "reply" << outcome.status << outcome.body.size() << "bytes"
+                       << (tooLarge ? "(over the limit, dropped)" : "");
     co_return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "service/DovadagraphyLineResult.h"
 #include "service/ImportResult.h"
+#include "service/ServiceOptions.h"
 #include "service/VeltraDovadagraphy.h"
 #include "service/VeltraGroup.h"
 
@@ -39,11 +40,13 @@ public:
     static VeltraService &shared();
 
     VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, QObject *parent = nullptr);
+    VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin, ServiceOptions options,
+                  QObject *parent = nullptr);
     ~VeltraService() override;
 
     // 60 seconds unless changed; applies to every request made afterwards.
     void setTransferTimeout(std::chrono::milliseconds timeout);
-    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+    std::chrono::milliseconds transferTimeout() const { return m_options.transferTimeout; }
 
     QUrl base() const { return m_base; }
 
@@ -82,7 +85,10 @@ private:
     {
         bool isHttp = false;
         int status = 0;
+        // Empty when the reply went over the size limit: it then reads as an unusable body.
         QByteArray body;
+        // The Location of a redirection, resolved against the request's URL.
+        QUrl location;
     };
 
     QCoro::Task<> performLogin(QString email, QString password);
@@ -96,18 +102,24 @@ private:
 
     // Sends one form-encoded POST through the private manager; throws TransportError. A
     // request that writes goes AtMostOnce: Qt does not send it again after a connection closed
-    // before the reply, since the script may already have run.
+    // before the reply, since the script may already have run. A 307 or 308 to the service's
+    // own origin (or its https upgrade) is followed by sending the body once to each new
+    // location; a redirection anywhere else is refused.
     QCoro::Task<HttpOutcome> postForm(QString script, QByteArray body,
                                       Delivery delivery = Delivery::MayResend);
-    // Awaits a started reply and reads it; throws TransportError.
-    static QCoro::Task<HttpOutcome> finish(QNetworkReply *reply);
+    QCoro::Task<HttpOutcome> postOnce(QUrl url, QByteArray body, Delivery delivery);
+    // Awaits a started reply and reads its body as it arrives, up to the size limit; throws
+    // TransportError, with Qt's time-out text when the reply stalled for `timeout`.
+    static QCoro::Task<HttpOutcome> finish(QNetworkReply *reply, std::chrono::milliseconds timeout);
     // Throws VeltraError::httpError unless the outcome is an HTTP 200 (status 0 when it is not
     // HTTP at all).
     static void requireStatusOk(const HttpOutcome &outcome);
     // The JSON object of a 200 reply; throws as requireStatusOk, or invalidResponse when the
     // body is not a JSON object.
     static QJsonObject okReplyObject(const HttpOutcome &outcome);
-    QNetworkRequest serviceRequest(const QString &script) const;
+    QNetworkRequest serviceRequest(const QUrl &url) const;
+    // The system's TLS settings, plus the extra authorities of the options when there are any.
+    void applyTls(QNetworkRequest &request) const;
     QByteArray withSessionParameter(QByteArray body) const;
 
     void setSessionToken(std::optional<QString> token);
@@ -121,7 +133,7 @@ private:
     QUrl m_crossrefOrigin;
     QUrl m_resolverOrigin;
     QNetworkAccessManager *m_session = nullptr;
-    std::chrono::milliseconds m_transferTimeout{60000};
+    ServiceOptions m_options;
     std::optional<QDateTime> m_lastVerifiedAt;
     std::optional<QString> m_sessionToken;
     std::optional<QString> m_userName;

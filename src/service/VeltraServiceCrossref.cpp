@@ -1,6 +1,7 @@
 // CSL-JSON metadata of a DOI, from Crossref or else from the DOI resolver.
 #include "service/VeltraService.h"
 
+#include "service/DoiPath.h"
 #include "service/ServiceLog.h"
 #include "service/SharedNetwork.h"
 #include "service/TransportError.h"
@@ -13,24 +14,18 @@ namespace veltrane {
 
 namespace {
 
-// The DOI goes in verbatim: its "/" stay path separators. A text that does not form a valid
-// URL gives no address at all.
-std::optional<QUrl> addressOf(const QUrl &origin, const QString &path)
+// The DOI's "/" stay path separators (see doiPath). A text that does not form a valid URL
+// gives no address at all.
+std::optional<QUrl> addressOf(const QUrl &origin, const QString &before, const QString &doi,
+                              const QString &after = QString())
 {
-    const QUrl url(origin.toString() + path, QUrl::StrictMode);
+    const auto path = doiPath(doi);
+    if (!path)
+        return std::nullopt;
+    const QUrl url(origin.toString() + before + *path + after, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
     return url;
-}
-
-// "?" and "#" are legal in a DOI, but inserted as they are they would end the path and ask for
-// another DOI's record (the part before them); they alone are escaped.
-QString pathSegmentsOf(const QString &doi)
-{
-    QString path = doi;
-    path.replace(u'?', QLatin1String("%3F"));
-    path.replace(u'#', QLatin1String("%23"));
-    return path;
 }
 
 std::optional<QString> nonEmptyUtf8(const QByteArray &body)
@@ -51,16 +46,16 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
     QNetworkAccessManager &network = sharedNetworkAccessManager();
     const QUrl crossrefOrigin = m_crossrefOrigin;
     const QUrl resolverOrigin = m_resolverOrigin;
-    const int timeout = int(m_transferTimeout.count());
+    const std::chrono::milliseconds timeout = m_options.transferTimeout;
+    QNetworkRequest request;
+    applyTls(request);
 
     if (const auto crossref =
-            addressOf(crossrefOrigin,
-                      QStringLiteral("/works/") + pathSegmentsOf(doi) +
-                          QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
-        QNetworkRequest request(*crossref);
-        request.setTransferTimeout(timeout);
+            addressOf(crossrefOrigin, QStringLiteral("/works/"), doi,
+                      QStringLiteral("/transform/application/vnd.citationstyles.csl+json"))) {
+        request.setUrl(*crossref);
         try {
-            const HttpOutcome outcome = co_await finish(network.get(request));
+            const HttpOutcome outcome = co_await finish(network.get(request), timeout);
             if (outcome.isHttp && outcome.status == 200) {
                 if (auto text = nonEmptyUtf8(outcome.body))
                     co_return *text;
@@ -71,14 +66,13 @@ QCoro::Task<QString> VeltraService::fetchCSL(QString doi)
         }
     }
 
-    const auto resolver = addressOf(resolverOrigin, u'/' + pathSegmentsOf(doi));
+    const auto resolver = addressOf(resolverOrigin, QStringLiteral("/"), doi);
     if (!resolver)
         throw VeltraError::invalidResponse();
-    QNetworkRequest request(*resolver);
-    request.setTransferTimeout(timeout);
+    request.setUrl(*resolver);
     request.setRawHeader(QByteArrayLiteral("Accept"),
                          QByteArrayLiteral("application/vnd.citationstyles.csl+json"));
-    const HttpOutcome outcome = co_await finish(network.get(request));
+    const HttpOutcome outcome = co_await finish(network.get(request), timeout);
     requireStatusOk(outcome);
     auto text = nonEmptyUtf8(outcome.body);
     if (!text)

@@ -59,13 +59,16 @@ void ScriptedServer::answer(QHttpServerResponder &responder, const ScriptedReply
 {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     bool typed = false;
+    bool chunked = false;
     for (const auto &[key, value] : reply.headers) {
         responder.writeHeader(key, value);
         typed = typed || key.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        chunked = chunked || key.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0;
     }
     if (!typed)
         responder.writeHeader("Content-Type", "application/json");
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    if (!chunked)
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
 }
 

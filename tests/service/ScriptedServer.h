@@ -29,6 +29,18 @@ struct ScriptedReply
     {
         return {Action::Answer, status, body, std::move(headers)};
     }
+    // The body in chunks of 1 MiB, with no length announced before the first byte.
+    static ScriptedReply chunked(const QByteArray &body, int status = 200)
+    {
+        constexpr qsizetype Chunk = 1024 * 1024;
+        QByteArray framed;
+        for (qsizetype at = 0; at < body.size(); at += Chunk) {
+            const QByteArray part = body.mid(at, Chunk);
+            framed += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+        }
+        framed += "0\r\n\r\n";
+        return {Action::Answer, status, framed, {{"Transfer-Encoding", "chunked"}}};
+    }
     // Kept unanswered until releaseHeld(); the reply given is written then.
     static ScriptedReply held(const QByteArray &body, int status = 200)
     {

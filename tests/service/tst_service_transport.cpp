@@ -4,6 +4,8 @@
 
 #include "service/AccountStore.h"
 #include "service/ErrorText.h"
+#include "service/RedirectRule.h"
+#include "service/ReplyReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,10 +82,16 @@ private slots:
     void fetchCSL();
     void fetchCSLFromFiles();
     void fetchCSLFollowsRedirects();
+    void unusableDOI_data();
     void unusableDOI();
     void questionMarkAndHashStayInTheDOI();
     void serviceDestroyedWhileWaiting_data();
     void serviceDestroyedWhileWaiting();
+    void replySizeLimit_data();
+    void replySizeLimit();
+    void redirectionLoop();
+    void followableRedirects_data();
+    void followableRedirects();
 };
 
 void ServiceTransportTest::transportErrors_data()
@@ -94,7 +102,7 @@ void ServiceTransportTest::transportErrors_data()
 
     const QString refused = QStringLiteral("transport 1: Connexion refusée");
     const QString dropped = QStringLiteral("transport 2: Connexion fermée");
-    const QString timedOut = QStringLiteral("transport 5: L'opération est annulée");
+    const QString timedOut = QStringLiteral("transport 4: L'opération socket a expirée");
     const QStringList passedOn{"login",          "fetchGroups",     "fetchDovadagraphies",
                                "checkDuplicate", "importReference", "addToDovadagraphy",
                                "updateNote",     "fetchCSL"};
@@ -272,12 +280,21 @@ void ServiceTransportTest::fetchCSLFollowsRedirects()
     QCOMPARE(server.requests().constLast().path, QStringLiteral("/moved/10.1/x"));
 }
 
+void ServiceTransportTest::unusableDOI_data()
+{
+    QTest::addColumn<QString>("doi");
+    QTest::addRow("control character") << QStringLiteral("10.1/a\u0001b");
+    QTest::addRow("line break") << QStringLiteral("10.1/a\nb");
+    QTest::addRow("only a dot segment") << QStringLiteral("..");
+}
+
 void ServiceTransportTest::unusableDOI()
 {
+    QFETCH(QString, doi);
     // Neither address can be formed: the operation fails without any request.
     ScriptedServer server;
     auto service = serviceFor(server);
-    const auto outcome = run(service->fetchCSL(QStringLiteral("10.1/a b<c>")));
+    const auto outcome = run(service->fetchCSL(doi));
     QCOMPARE(errorDescription(outcome.error), QStringLiteral("Réponse inattendue du serveur"));
     QVERIFY(server.requests().isEmpty());
 }
@@ -360,6 +377,141 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting()
     // Nothing more is sent for an operation that has ended.
     QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(),
              operation == "importReference" ? 1 : 0);
+}
+
+void ServiceTransportTest::replySizeLimit_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("expected");
+
+    constexpr qint64 Limit = ReplyReader::DefaultMaxBodyBytes;
+    const QString doublon = QStringLiteral("/Ajax/VTReferenceDoublon.php");
+    const QByteArray duplicate = R"({"existe":true,"IdRef":42})";
+    const QString invalid = QStringLiteral("error: Réponse inattendue du serveur");
+    QTest::addRow("at the limit") << "checkDuplicate" << doublon << duplicate << Limit << false
+                                  << "42";
+    QTest::addRow("one byte over")
+        << "checkDuplicate" << doublon << duplicate << Limit + 1 << false << invalid;
+    QTest::addRow("at the limit, unannounced")
+        << "checkDuplicate" << doublon << duplicate << Limit << true << "42";
+    QTest::addRow("one byte over, unannounced")
+        << "checkDuplicate" << doublon << duplicate << Limit + 1 << true << invalid;
+    QTest::addRow("sign-in") << "login"
+                             << "/Ajax/Login.php" << QByteArray(R"({"OK":true,"sessionCon":"t"})")
+                             << Limit + 1 << true << invalid;
+    // Where an unusable body has its own reading, an oversized one reads the same way.
+    QTest::addRow("note") << "updateNote"
+                          << "/Ajax/VTReferenceNoteMaj.php" << QByteArray(R"({"OK":true})")
+                          << Limit + 1 << true << "false";
+    QTest::addRow("session information") << "verifySession"
+                                         << "/Ajax/InfoLogin.php" << QByteArray(R"({"OK":false})")
+                                         << Limit + 1 << true << "still signed in";
+    QTest::addRow("Crossref, then the resolver")
+        << "fetchCSL" << crossrefPath(QStringLiteral("10.1/x")) << QByteArray(R"({"DOI":"10.1/x"})")
+        << Limit + 1 << true << "from the resolver";
+    QTest::addRow("resolver") << "fetchCSL"
+                              << "/10.1/x" << QByteArray(R"({"DOI":"10.1/x"})") << Limit + 1
+                              << false << invalid;
+}
+
+void ServiceTransportTest::replySizeLimit()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, size);
+    QFETCH(bool, chunked);
+    QFETCH(QString, expected);
+
+    // Trailing white space keeps the object valid JSON at any size.
+    const QByteArray body = json + QByteArray(size - json.size(), ' ');
+    ScriptedServer server;
+    server.setSticky(crossrefPath(QStringLiteral("10.1/x")), ScriptedReply::raw("", 404));
+    server.setSticky(QStringLiteral("/10.1/x"), ScriptedReply::raw("from the resolver"));
+    server.setSticky(path, chunked ? ScriptedReply::chunked(body) : ScriptedReply::raw(body));
+    holdToken(QStringLiteral("tok"));
+    auto service = serviceFor(server);
+
+    QString outcome;
+    std::exception_ptr error;
+    if (operation == "checkDuplicate") {
+        const auto found = run(service->checkDuplicate(QStringLiteral("10.1/x")));
+        error = found.error;
+        if (!error)
+            outcome = QString::number(found.value->value_or(-1));
+    } else if (operation == "login") {
+        error = run(service->login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))).error;
+    } else if (operation == "updateNote") {
+        const auto saved = run(service->updateNote(1, QStringLiteral("n")));
+        error = saved.error;
+        if (!error)
+            outcome = *saved.value ? QStringLiteral("true") : QStringLiteral("false");
+    } else if (operation == "verifySession") {
+        error = run(service->verifySession()).error;
+        if (!error && AccountStore::shared().isLoggedIn() && !service->lastVerifiedAt())
+            outcome = QStringLiteral("still signed in");
+    } else {
+        const auto csl = run(service->fetchCSL(QStringLiteral("10.1/x")));
+        error = csl.error;
+        if (!error)
+            outcome = *csl.value;
+    }
+    QCOMPARE(error ? QStringLiteral("error: ") + errorDescription(error) : outcome, expected);
+}
+
+void ServiceTransportTest::redirectionLoop()
+{
+    // Each location receives the body once; a location met again ends the request.
+    const QString note = QStringLiteral("/Ajax/VTReferenceNoteMaj.php");
+    ScriptedServer server;
+    server.setSticky(note, ScriptedReply::raw("", 307, {{"Location", "/ailleurs/note.php"}}));
+    server.setSticky(QStringLiteral("/ailleurs/note.php"),
+                     ScriptedReply::raw("", 308, {{"Location", note.toUtf8()}}));
+    auto service = serviceFor(server);
+    const auto outcome = run(service->updateNote(1, QStringLiteral("n")));
+    const auto transport = errorAs<TransportError>(outcome.error);
+    QVERIFY(transport);
+    QCOMPARE(transport->code(), QNetworkReply::TooManyRedirectsError);
+    QCOMPARE(transport->description(), QStringLiteral("Trop de redirections"));
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().at(1).body, server.requests().at(0).body);
+}
+
+void ServiceTransportTest::followableRedirects_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("followed");
+
+    const QString service = QStringLiteral("http://www.veltrane.fr/Ajax/Login.php");
+    QTest::addRow("same origin") << service << "http://www.veltrane.fr/v2/Login.php" << true;
+    QTest::addRow("explicit default port") << service << "http://www.veltrane.fr:80/x" << true;
+    QTest::addRow("https upgrade") << service << "https://www.veltrane.fr/Ajax/Login.php" << true;
+    QTest::addRow("https upgrade, explicit port") << "http://127.0.0.1:8080/a"
+                                                  << "https://127.0.0.1:8080/a" << true;
+    QTest::addRow("host name in capitals") << service << "http://WWW.veltrane.fr/x" << true;
+    QTest::addRow("another host") << service << "http://veltrane.fr/Ajax/Login.php" << false;
+    QTest::addRow("another port") << service << "http://www.veltrane.fr:8080/x" << false;
+    QTest::addRow("upgrade to another port") << "http://127.0.0.1:8080/a"
+                                             << "https://127.0.0.1:8443/a" << false;
+    QTest::addRow("https to http") << "https://www.veltrane.fr/a"
+                                   << "http://www.veltrane.fr/a" << false;
+    QTest::addRow("name for the same address") << "http://127.0.0.1:8080/a"
+                                               << "http://localhost:8080/a" << false;
+    QTest::addRow("user name added") << service << "http://x@www.veltrane.fr/a" << false;
+    QTest::addRow("another scheme") << service << "ftp://www.veltrane.fr/a" << false;
+}
+
+void ServiceTransportTest::followableRedirects()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, followed);
+    QCOMPARE(isFollowableRedirect(QUrl(from), QUrl(to)), followed);
 }
 
 QTEST_GUILESS_MAIN(ServiceTransportTest)

@@ -43,6 +43,15 @@ bool FaultPlan::add(const QString &faultText, QString *error)
             fault.status = code;
     } else if (kind == u"body" && equals >= 0) {
         fault.body = decodeFaultBody(value);
+    } else if (kind == u"redirect" && equals >= 0) {
+        const qsizetype at = value.indexOf(u'@');
+        const int code = (at < 0 ? value : value.left(at)).toInt(&ok);
+        const QString host = at < 0 ? QString() : value.mid(at + 1);
+        ok = ok && code >= 300 && code <= 399 && (at < 0 || !host.isEmpty());
+        if (ok) {
+            fault.redirect = code;
+            fault.redirectHost = host;
+        }
     } else if (kind == u"drop" && equals < 0) {
         fault.drop = true;
     } else if ((kind == u"cut" || kind == u"stall") && equals >= 0) {
@@ -57,7 +66,7 @@ bool FaultPlan::add(const QString &faultText, QString *error)
     }
     if (!ok) {
         *error = QStringLiteral("--fault %1: expected delay=MS, status=CODE, body=TEXT, drop, "
-                                    "cut=BYTES or stall=BYTES")
+                                "cut=BYTES, stall=BYTES or redirect=CODE[@HOST]")
                      .arg(faultText);
         return false;
     }

@@ -20,6 +20,10 @@ struct RouteFault
     // Send only this many bytes of the body, then close (or, with stall, hold) the connection.
     std::optional<qint64> cutAfter;
     bool stall = false;
+    // Answer this 3xx status instead of running the route, pointing at the same path under
+    // /moved (where the route runs without this fault); on another host name when given.
+    std::optional<int> redirect;
+    QString redirectHost;
 };
 
 // The faults given on the command line, by route name. Several flags for one route combine.

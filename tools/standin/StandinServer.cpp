@@ -5,24 +5,39 @@
 #include "StandinLog.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace veltrane {
 
+namespace {
+// A redirected request comes back under this prefix and runs its route without the fault.
+constexpr QByteArrayView MovedPrefix = "/moved";
+} // namespace
+
 StandinServer::StandinServer(ServiceState &state, FaultPlan faults, UpdateFeed feed,
                              QObject *parent)
     : QObject(parent), m_scripts(state), m_faults(std::move(faults)), m_feed(std::move(feed))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::acceptConnections);
 }
 
 bool StandinServer::listen(quint16 port, QString *error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+    if (m_tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(*m_tls);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    // A TLS connection is pending only once its handshake is done.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &StandinServer::acceptConnections);
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
                      .arg(port)
-                     .arg(m_server.errorString());
+                     .arg(m_server->errorString());
         return false;
     }
     return true;
@@ -30,7 +45,7 @@ bool StandinServer::listen(quint16 port, QString *error)
 
 void StandinServer::acceptConnections()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         // Replies are written in one piece; without this, Nagle's algorithm and delayed
         // acknowledgements can add tens of milliseconds to back-to-back requests.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -43,11 +58,21 @@ void StandinServer::acceptConnections()
 void StandinServer::handle(HttpConnection *connection, const HttpRequest &request)
 {
     m_log.write(request);
-    QString routeName;
-    const HttpResponse response = route(request, &routeName);
-    const HttpResponse faulted =
-        routeName.isEmpty() ? response : m_faults.apply(routeName, response);
-    const int delay = routeName.isEmpty() ? 0 : m_faults.faultFor(routeName).delayMs;
+    HttpRequest routed = request;
+    const bool moved = request.target.startsWith(MovedPrefix.toByteArray() + '/');
+    if (moved)
+        routed.target = request.target.mid(MovedPrefix.size());
+    const QString routeName = routeNameOf(routed);
+    const RouteFault fault = m_faults.faultFor(routeName);
+    HttpResponse faulted;
+    if (fault.redirect && !moved && !routeName.isEmpty()) {
+        // Redirected, the route does not run here: it runs once the client comes back.
+        faulted = redirect(request, fault);
+    } else {
+        const HttpResponse response = route(routed, routeName);
+        faulted = routeName.isEmpty() ? response : m_faults.apply(routeName, response);
+    }
+    const int delay = routeName.isEmpty() ? 0 : fault.delayMs;
     qCDebug(lcStandin) << request.method << request.target << "->" << routeName << faulted.status;
     if (delay <= 0) {
         connection->respond(faulted);
@@ -59,34 +84,56 @@ void StandinServer::handle(HttpConnection *connection, const HttpRequest &reques
     });
 }
 
-HttpResponse StandinServer::route(const HttpRequest &request, QString *routeName)
+QString StandinServer::routeNameOf(const HttpRequest &request) const
 {
     const QByteArray path = request.path();
-    if (const QString script = ServiceScripts::routeForPath(path); !script.isEmpty()) {
-        *routeName = script;
-        return m_scripts.handle(script, request);
-    }
-    HttpResponse response;
-    if (request.method != "GET" && request.method != "HEAD") {
+    if (const QString script = ServiceScripts::routeForPath(path); !script.isEmpty())
+        return script;
+    if (request.method != "GET" && request.method != "HEAD")
+        return {};
+    if (path == UpdateFeed::ManifestPath)
+        return QStringLiteral("manifest");
+    if (path == m_feed.installerPath())
+        return QStringLiteral("installer");
+    if (MetadataRoutes::crossrefDoi(path))
+        return QStringLiteral("crossref");
+    return QStringLiteral("resolver");
+}
+
+HttpResponse StandinServer::route(const HttpRequest &request, const QString &routeName)
+{
+    const QByteArray path = request.path();
+    if (routeName.isEmpty()) {
+        HttpResponse response;
         response.status = request.method == "POST" ? 404 : 405;
         response.contentType = "text/plain; charset=utf-8";
         response.body = httpReasonPhrase(response.status) + '\n';
         return response;
     }
-    if (path == UpdateFeed::ManifestPath) {
-        *routeName = QStringLiteral("manifest");
+    if (routeName == u"manifest")
         return m_feed.manifest(port());
-    }
-    if (path == m_feed.installerPath()) {
-        *routeName = QStringLiteral("installer");
+    if (routeName == u"installer")
         return m_feed.installer();
-    }
-    if (const auto doi = MetadataRoutes::crossrefDoi(path)) {
-        *routeName = QStringLiteral("crossref");
-        return m_metadata.crossref(*doi);
-    }
-    *routeName = QStringLiteral("resolver");
-    return m_metadata.resolver(QString::fromUtf8(FormBody::percentDecode(path.mid(1))), request);
+    if (routeName == u"crossref")
+        return m_metadata.crossref(*MetadataRoutes::crossrefDoi(path));
+    if (routeName == u"resolver")
+        return m_metadata.resolver(QString::fromUtf8(FormBody::percentDecode(path.mid(1))),
+                                   request);
+    return m_scripts.handle(routeName, request);
+}
+
+HttpResponse StandinServer::redirect(const HttpRequest &request, const RouteFault &fault) const
+{
+    QByteArray location = MovedPrefix.toByteArray() + request.target;
+    if (!fault.redirectHost.isEmpty())
+        location = scheme() + "://" + fault.redirectHost.toUtf8() + ':' +
+                   QByteArray::number(port()) + location;
+    HttpResponse response;
+    response.status = *fault.redirect;
+    response.contentType = "text/plain; charset=utf-8";
+    response.extraHeaders.append({"Location", location});
+    response.body = httpReasonPhrase(response.status) + '\n';
+    return response;
 }
 
 } // namespace veltrane

@@ -11,6 +11,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -25,6 +32,8 @@ QString describe(const MetadataRoutes &metadata)
                "the\n"
                "update host, on 127.0.0.1. The first line on standard output is\n"
                "  listening on http://127.0.0.1:<port>\n"
+               "(https:// when --tls-cert and --tls-key are given; HTTP/1.1 only, also over "
+               "TLS)\n"
                "and the service runs until SIGTERM or SIGINT (exit status 0).\n"
                "\n"
                "Routes (route name in brackets, for --fault):\n"
@@ -73,6 +82,13 @@ QString describe(const MetadataRoutes &metadata)
                "  cut=BYTES    send the headers and only BYTES bytes of the body, then close\n"
                "  stall=BYTES  send the headers and only BYTES bytes of the body, then hold the\n"
                "               connection open without writing more\n"
+               "  redirect=CODE[@HOST]\n"
+               "               answer CODE (e.g. 307, 308) with \"Location: /moved<path>\" "
+               "without running\n"
+               "               the route; under /moved the route runs, free of this fault. "
+               "With @HOST the\n"
+               "               location is absolute, on that host name and this port "
+               "(e.g. @localhost)\n"
                "\n"
                "Request log: one line per request as it arrives, before any delay:\n"
                "  <METHOD> <path as sent> <exact body>\n")
@@ -81,6 +97,41 @@ QString describe(const MetadataRoutes &metadata)
              QString::fromLatin1(ServiceState::DemoName),
              QString::fromLatin1(ServiceState::DemoSavedDoi), metadata.crossrefDois().join(u", "),
              metadata.resolverOnlyDois().join(u", "));
+}
+
+// The server side of TLS from PEM files: the first certificate is the server's, the others
+// its chain.
+std::optional<QSslConfiguration> serverTls(const QString &certPath, const QString &keyPath,
+                                           QString *error)
+{
+    if (!QSslSocket::supportsSsl()) {
+        *error = QStringLiteral("this Qt has no TLS backend");
+        return std::nullopt;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certPath, QSsl::Pem);
+    if (chain.isEmpty()) {
+        *error = QStringLiteral("no PEM certificate in %1").arg(certPath);
+        return std::nullopt;
+    }
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the key %1: %2").arg(keyPath, keyFile.errorString());
+        return std::nullopt;
+    }
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) {
+        *error = QStringLiteral("no PEM EC or RSA private key in %1").arg(keyPath);
+        return std::nullopt;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(chain.first());
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
 
 [[noreturn]] void fail(const QString &message)
@@ -112,8 +163,8 @@ int main(int argc, char *argv[])
                                        QStringLiteral("FILE"));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT or "
-                       "ROUTE:drop. Routes: %1.")
+        QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT, "
+                       "ROUTE:redirect=CODE[@HOST] or ROUTE:drop. Routes: %1.")
             .arg(FaultPlan::routeNames().join(u", ")),
         QStringLiteral("ROUTE:KIND[=VALUE]"));
     const QCommandLineOption accountOption(
@@ -145,8 +196,22 @@ int main(int argc, char *argv[])
                        "when missing). Without it the state lives in memory only.")
             .arg(QString::fromLatin1(ServiceStateFile::FileName)),
         QStringLiteral("DIR"));
+    const QCommandLineOption tlsCertOption(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve HTTPS with this PEM certificate (chain); needs --tls-key."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("PEM private key of --tls-cert."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption alpnOption(
+        QStringLiteral("tls-alpn"),
+        QStringLiteral("Protocols offered to TLS clients by ALPN, in order (e.g. h2,http/1.1). "
+                       "The stand-in speaks HTTP/1.1 only: a client that picks h2 fails, which "
+                       "shows which requests a client keeps to HTTP/1.1."),
+        QStringLiteral("LIST"));
     parser.addOptions({portOption, logOption, faultOption, accountOption, versionOption,
-                       noUpdateOption, notesOption, installerSizeOption, dataDirOption});
+                       noUpdateOption, notesOption, installerSizeOption, dataDirOption,
+                       tlsCertOption, tlsKeyOption, alpnOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
@@ -201,6 +266,24 @@ int main(int argc, char *argv[])
 
     StandinServer server(state, std::move(faults),
                          UpdateFeed(version, parser.value(notesOption), installerSize));
+    if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
+        fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(alpnOption) && !parser.isSet(tlsCertOption))
+        fail(QStringLiteral("--tls-alpn needs --tls-cert and --tls-key"));
+    if (parser.isSet(tlsCertOption)) {
+        QString tlsError;
+        auto tls = serverTls(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
+        if (!tls)
+            fail(tlsError);
+        if (parser.isSet(alpnOption)) {
+            QList<QByteArray> protocols;
+            const QStringList names = parser.value(alpnOption).split(u',', Qt::SkipEmptyParts);
+            for (const QString &protocol : names)
+                protocols.append(protocol.trimmed().toLatin1());
+            tls->setAllowedNextProtocols(protocols);
+        }
+        server.useTls(*tls);
+    }
     QString error;
     if (parser.isSet(logOption) && !server.openRequestLog(parser.value(logOption), &error))
         fail(error);
@@ -208,7 +291,8 @@ int main(int argc, char *argv[])
         fail(error);
     QuitOnSignal quitOnSignal;
 
-    std::printf("listening on http://127.0.0.1:%u\n", unsigned(server.port()));
+    std::printf("listening on %s://127.0.0.1:%u\n", server.scheme().constData(),
+                unsigned(server.port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -59,6 +59,12 @@ void TestStandinHttp::helpDocumentsEveryRouteAndFlag()
                              "delay=MS",
                              "status=CODE",
                              "body=TEXT",
+                             "redirect=CODE[@HOST]",
+                             "/moved<path>",
+                             "--tls-cert",
+                             "--tls-key",
+                             "--tls-alpn",
+                             "https://",
                              "drop",
                              "cut=BYTES",
                              "stall=BYTES",
@@ -95,6 +101,17 @@ void TestStandinHttp::refusesBadFlags_data()
     QTest::addRow("negative stall") << QStringList{"--fault", "installer:stall=-1"} << "expected";
     QTest::addRow("installer size not a number")
         << QStringList{"--installer-size", "big"} << "--installer-size";
+    QTest::addRow("redirect to a status that is not 3xx")
+        << QStringList{"--fault", "ajout:redirect=200"} << "redirect=CODE[@HOST]";
+    QTest::addRow("redirect without a host after @")
+        << QStringList{"--fault", "ajout:redirect=307@"} << "redirect=CODE[@HOST]";
+    QTest::addRow("certificate without key")
+        << QStringList{"--tls-cert", "cert.pem"} << "--tls-cert and --tls-key go together";
+    QTest::addRow("missing certificate")
+        << QStringList{"--tls-cert", "/nonexistent/cert.pem", "--tls-key", "/nonexistent/key.pem"}
+        << "no PEM certificate";
+    QTest::addRow("protocols without TLS")
+        << QStringList{"--tls-alpn", "h2"} << "--tls-alpn needs --tls-cert and --tls-key";
 }
 
 void TestStandinHttp::refusesBadFlags()
