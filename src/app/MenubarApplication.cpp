@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/DebugHooks.h"
+#include "app/ExtensionPageLauncher.h"
 #include "app/FallbackMenuWindow.h"
 #include "app/HostManifestWriter.h"
 #include "app/MainMenu.h"
@@ -12,6 +13,7 @@
 #include "extension/NativeHostConstants.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpener.h"
+#include "platform/ProcessStarter.h"
 #include "platform/QtAnnouncer.h"
 #include "platform/QtSoundCue.h"
 #include "service/VeltraService.h"
@@ -38,7 +40,8 @@ QStringList positionalArguments(int argc, char **argv)
     QStringList out;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (!arg.startsWith(QLatin1Char('-')) || DebugHooks::isHookArgument(arg))
+        if (!arg.startsWith(QLatin1Char('-')) || DebugHooks::isHookArgument(arg) ||
+            ExtensionPageLauncher::isOption(arg))
             out.append(arg);
     }
     return out;
@@ -130,6 +133,12 @@ int runMenubarApp(int argc, char **argv)
 
     DebugHooks hooks;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &hooks, &DebugHooks::handle);
+
+    QtProcessStarter starter;
+    ExtensionPageLauncher extensionPage(starter, QCoreApplication::applicationDirPath());
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &extensionPage,
+                     &ExtensionPageLauncher::handle);
+    extensionPage.handle(arguments);
 
     return app.exec();
 }
