@@ -64,6 +64,8 @@ WebEnginePageSurface::WebEnginePageSurface(QObject *parent)
     m_channel->registerObject(QLatin1StringView(ViewController::ChannelName), m_endpoint);
     page->setWebChannel(m_channel);
     m_view->setPage(page);
+    // The engine's own menu offers "view source" and navigation, which the page has no use for.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(page, &QWebEnginePage::loadFinished, this, &PageSurface::loadFinished);
     connect(m_endpoint, &ChannelEndpoint::received, this, &PageSurface::messageReceived);

@@ -11,8 +11,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 using namespace veltrane;
 
 namespace {
@@ -39,9 +37,9 @@ class TestHostPageWeb : public QObject
 public:
     static void initMain()
     {
-        // Chromium will not start its sandbox as root (CI runs as root).
-        if (::geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Chromium's sandbox will not start as root (CI runs as root) nor in containers without
+        // user namespaces; the page under test is our own.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
