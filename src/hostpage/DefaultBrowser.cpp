@@ -9,8 +9,8 @@ namespace veltrane::DefaultBrowser {
 namespace {
 
 constexpr qint64 MaxFileBytes = 1024 * 1024;
-constexpr std::array<const char *, 3> WebTypes = {"x-scheme-handler/https",
-                                                  "x-scheme-handler/http", "text/html"};
+constexpr std::array<const char *, 3> WebTypes = {"x-scheme-handler/https", "x-scheme-handler/http",
+                                                  "text/html"};
 
 // The [Default Applications] entries of one mimeapps.list: type -> first desktop id.
 QString defaultFor(const QString &path, const char *type)

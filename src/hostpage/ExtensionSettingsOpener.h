@@ -18,8 +18,9 @@ public:
     ExtensionSettingsOpener(UserFolders folders, ProcessStarter &starter);
 
     // The browsers to try, best first, each once.
-    static QList<const KnownBrowser *> candidates(const QList<ExtensionStateReader::Finding> &findings,
-                                                  const KnownBrowser *defaultBrowser);
+    static QList<const KnownBrowser *>
+    candidates(const QList<ExtensionStateReader::Finding> &findings,
+               const KnownBrowser *defaultBrowser);
 
     // True when a browser was started on its extensions page.
     bool open();

@@ -60,8 +60,7 @@ QStringList profileFolders(const QString &root)
     for (const IniProfile &p : readIni(rootDir.filePath(QStringLiteral("profiles.ini")))) {
         if (p.path.isEmpty())
             continue;
-        const QString folder =
-            QDir::cleanPath(p.relative ? rootDir.filePath(p.path) : p.path);
+        const QString folder = QDir::cleanPath(p.relative ? rootDir.filePath(p.path) : p.path);
         if (QFileInfo(folder).isDir() && !folders.contains(folder))
             folders.append(folder);
     }
@@ -70,7 +69,8 @@ QStringList profileFolders(const QString &root)
 
 ProfileState readProfile(const QString &profileFolder, const QString &extensionId)
 {
-    const JsonFile file = JsonFile::read(QDir(profileFolder).filePath(QStringLiteral("extensions.json")));
+    const JsonFile file =
+        JsonFile::read(QDir(profileFolder).filePath(QStringLiteral("extensions.json")));
     switch (file.status) {
     case JsonFile::Status::Missing:
         // Firefox writes the file once it knows of any add-on; without it, ours is not there.

@@ -12,40 +12,84 @@ const QList<KnownBrowser> &knownBrowsers()
     using enum BrowserFamily;
     using B = KnownBrowser::Base;
     const auto flatpak = [](const char *appId) {
-        return QStringList{QStringLiteral("flatpak"), QStringLiteral("run"), QLatin1StringView(appId)};
+        return QStringList{QStringLiteral("flatpak"), QStringLiteral("run"),
+                           QLatin1StringView(appId)};
     };
     static const QList<KnownBrowser> all = {
-        {QStringLiteral("Firefox"), Firefox, B::Home, QStringLiteral(".mozilla/firefox"),
+        {QStringLiteral("Firefox"),
+         Firefox,
+         B::Home,
+         QStringLiteral(".mozilla/firefox"),
          {{QStringLiteral("firefox")}, {QStringLiteral("firefox-esr")}},
          {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop")}},
-        {QStringLiteral("Firefox (snap)"), Firefox, B::Home, QStringLiteral("snap/firefox/common/.mozilla/firefox"),
-         {{QStringLiteral("/snap/bin/firefox")}, {QStringLiteral("snap"), QStringLiteral("run"), QStringLiteral("firefox")}},
+        {QStringLiteral("Firefox (snap)"),
+         Firefox,
+         B::Home,
+         QStringLiteral("snap/firefox/common/.mozilla/firefox"),
+         {{QStringLiteral("/snap/bin/firefox")},
+          {QStringLiteral("snap"), QStringLiteral("run"), QStringLiteral("firefox")}},
          {QStringLiteral("firefox_firefox.desktop")}},
-        {QStringLiteral("Firefox (flatpak)"), Firefox, B::Home, QStringLiteral(".var/app/org.mozilla.firefox/.mozilla/firefox"),
-         {flatpak("org.mozilla.firefox")}, {QStringLiteral("org.mozilla.firefox.desktop")}},
-        {QStringLiteral("Google Chrome"), Chromium, B::ConfigHome, QStringLiteral("google-chrome"),
-         {{QStringLiteral("google-chrome")}, {QStringLiteral("google-chrome-stable")}}, {QStringLiteral("google-chrome.desktop")}},
-        {QStringLiteral("Chromium"), Chromium, B::ConfigHome, QStringLiteral("chromium"),
+        {QStringLiteral("Firefox (flatpak)"),
+         Firefox,
+         B::Home,
+         QStringLiteral(".var/app/org.mozilla.firefox/.mozilla/firefox"),
+         {flatpak("org.mozilla.firefox")},
+         {QStringLiteral("org.mozilla.firefox.desktop")}},
+        {QStringLiteral("Google Chrome"),
+         Chromium,
+         B::ConfigHome,
+         QStringLiteral("google-chrome"),
+         {{QStringLiteral("google-chrome")}, {QStringLiteral("google-chrome-stable")}},
+         {QStringLiteral("google-chrome.desktop")}},
+        {QStringLiteral("Chromium"),
+         Chromium,
+         B::ConfigHome,
+         QStringLiteral("chromium"),
          {{QStringLiteral("chromium")}, {QStringLiteral("chromium-browser")}},
          {QStringLiteral("chromium.desktop"), QStringLiteral("chromium-browser.desktop")}},
-        {QStringLiteral("Brave"), Chromium, B::ConfigHome, QStringLiteral("BraveSoftware/Brave-Browser"),
-         {{QStringLiteral("brave-browser")}, {QStringLiteral("brave")}}, {QStringLiteral("brave-browser.desktop")}},
-        {QStringLiteral("Microsoft Edge"), Chromium, B::ConfigHome, QStringLiteral("microsoft-edge"),
-         {{QStringLiteral("microsoft-edge")}, {QStringLiteral("microsoft-edge-stable")}}, {QStringLiteral("microsoft-edge.desktop")}},
-        {QStringLiteral("Vivaldi"), Chromium, B::ConfigHome, QStringLiteral("vivaldi"),
-         {{QStringLiteral("vivaldi")}, {QStringLiteral("vivaldi-stable")}}, {QStringLiteral("vivaldi-stable.desktop")}},
-        {QStringLiteral("Chromium (snap)"), Chromium, B::Home, QStringLiteral("snap/chromium/common/chromium"),
-         {{QStringLiteral("/snap/bin/chromium")}, {QStringLiteral("snap"), QStringLiteral("run"), QStringLiteral("chromium")}},
+        {QStringLiteral("Brave"),
+         Chromium,
+         B::ConfigHome,
+         QStringLiteral("BraveSoftware/Brave-Browser"),
+         {{QStringLiteral("brave-browser")}, {QStringLiteral("brave")}},
+         {QStringLiteral("brave-browser.desktop")}},
+        {QStringLiteral("Microsoft Edge"),
+         Chromium,
+         B::ConfigHome,
+         QStringLiteral("microsoft-edge"),
+         {{QStringLiteral("microsoft-edge")}, {QStringLiteral("microsoft-edge-stable")}},
+         {QStringLiteral("microsoft-edge.desktop")}},
+        {QStringLiteral("Vivaldi"),
+         Chromium,
+         B::ConfigHome,
+         QStringLiteral("vivaldi"),
+         {{QStringLiteral("vivaldi")}, {QStringLiteral("vivaldi-stable")}},
+         {QStringLiteral("vivaldi-stable.desktop")}},
+        {QStringLiteral("Chromium (snap)"),
+         Chromium,
+         B::Home,
+         QStringLiteral("snap/chromium/common/chromium"),
+         {{QStringLiteral("/snap/bin/chromium")},
+          {QStringLiteral("snap"), QStringLiteral("run"), QStringLiteral("chromium")}},
          {QStringLiteral("chromium_chromium.desktop")}},
-        {QStringLiteral("Chromium (flatpak)"), Chromium, B::Home,
-         QStringLiteral(".var/app/org.chromium.Chromium/config/chromium"), {flatpak("org.chromium.Chromium")},
+        {QStringLiteral("Chromium (flatpak)"),
+         Chromium,
+         B::Home,
+         QStringLiteral(".var/app/org.chromium.Chromium/config/chromium"),
+         {flatpak("org.chromium.Chromium")},
          {QStringLiteral("org.chromium.Chromium.desktop")}},
-        {QStringLiteral("Google Chrome (flatpak)"), Chromium, B::Home,
-         QStringLiteral(".var/app/com.google.Chrome/config/google-chrome"), {flatpak("com.google.Chrome")},
+        {QStringLiteral("Google Chrome (flatpak)"),
+         Chromium,
+         B::Home,
+         QStringLiteral(".var/app/com.google.Chrome/config/google-chrome"),
+         {flatpak("com.google.Chrome")},
          {QStringLiteral("com.google.Chrome.desktop")}},
-        {QStringLiteral("Brave (flatpak)"), Chromium, B::Home,
+        {QStringLiteral("Brave (flatpak)"),
+         Chromium,
+         B::Home,
          QStringLiteral(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"),
-         {flatpak("com.brave.Browser")}, {QStringLiteral("com.brave.Browser.desktop")}},
+         {flatpak("com.brave.Browser")},
+         {QStringLiteral("com.brave.Browser.desktop")}},
     };
     return all;
 }
@@ -56,7 +100,8 @@ UserFolders UserFolders::fromEnvironment()
     f.home = QDir::homePath();
     // The base directory specification asks for an absolute path; anything else is ignored.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    f.configHome = QDir::isAbsolutePath(xdg) ? xdg : QDir(f.home).filePath(QStringLiteral(".config"));
+    f.configHome =
+        QDir::isAbsolutePath(xdg) ? xdg : QDir(f.home).filePath(QStringLiteral(".config"));
     return f;
 }
 
@@ -75,7 +120,8 @@ QString extensionSettingsUrl(BrowserFamily family)
     // details from its id (Brave and Edge redirect chrome:// to their own scheme).
     if (family == BrowserFamily::Firefox)
         return QStringLiteral("about:addons");
-    return QStringLiteral("chrome://extensions/?id=") + QLatin1StringView(build::ChromiumExtensionId);
+    return QStringLiteral("chrome://extensions/?id=") +
+           QLatin1StringView(build::ChromiumExtensionId);
 }
 
 } // namespace veltrane

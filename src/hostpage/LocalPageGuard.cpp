@@ -13,8 +13,7 @@ constexpr char ChannelScriptPath[] = "/qtwebchannel/qwebchannel.js";
 } // namespace
 
 LocalPageGuard::LocalPageGuard(const QUrl &page, QObject *parent)
-    : QWebEngineUrlRequestInterceptor(parent),
-      m_folder(page.adjusted(QUrl::RemoveFilename).path())
+    : QWebEngineUrlRequestInterceptor(parent), m_folder(page.adjusted(QUrl::RemoveFilename).path())
 {
 }
 

@@ -22,8 +22,8 @@ QUrl ViewController::pageUrl()
 QString ViewController::showScript(bool enabled)
 {
     // The second argument asks the page to speak of "paramètres" rather than "préférences".
-    return QStringLiteral("show(") +
-           (enabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", true)");
+    return QStringLiteral("show(") + (enabled ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(", true)");
 }
 
 void ViewController::viewDidLoad()
@@ -68,16 +68,15 @@ void ViewController::didReceiveMessage(const QVariant &body)
     if (m_openingSettings)
         return;
     m_openingSettings = true;
-    QThreadPool::globalInstance()->start(
-        [open = m_services.openSettings, quit = m_services.quit] {
-            if (open && !open())
-                qCWarning(lcHostPage) << "the browser's extension settings did not open";
-            // Quitting whether or not they opened: the page has done its one job.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [quit] {
-                if (quit)
-                    quit();
-            });
+    QThreadPool::globalInstance()->start([open = m_services.openSettings, quit = m_services.quit] {
+        if (open && !open())
+            qCWarning(lcHostPage) << "the browser's extension settings did not open";
+        // Quitting whether or not they opened: the page has done its one job.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [quit] {
+            if (quit)
+                quit();
         });
+    });
 }
 
 } // namespace veltrane

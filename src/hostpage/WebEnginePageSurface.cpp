@@ -31,8 +31,8 @@ protected:
         return ok;
     }
 
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message,
-                                  int line, const QString &source) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
+                                  const QString &source) override
     {
         qCDebug(lcHostPage) << "page:" << source << line << message;
     }

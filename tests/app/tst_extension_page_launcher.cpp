@@ -37,7 +37,8 @@ void TestExtensionPageLauncher::startsThePageWhenAsked()
     ExtensionPageLauncher launcher(starter, u"/opt/veltrane/bin"_qs);
     QCOMPARE(launcher.handle(arguments), starts);
     const QList<RecordingProcessStarter::Call> expected =
-        starts ? QList<RecordingProcessStarter::Call>{{u"/opt/veltrane/bin/extension-page"_qs, {},
+        starts ? QList<RecordingProcessStarter::Call>{{u"/opt/veltrane/bin/extension-page"_qs,
+                                                       {},
                                                        true}}
                : QList<RecordingProcessStarter::Call>{};
     QCOMPARE(starter.calls(), expected);

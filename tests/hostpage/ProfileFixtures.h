@@ -43,7 +43,8 @@ inline QByteArray firefoxIni(const QByteArray &path)
            path + "\nDefault=1\n";
 }
 
-inline QByteArray firefoxAddon(bool active, bool userDisabled, const QByteArray &id = "@FIREFOX_ID@")
+inline QByteArray firefoxAddon(bool active, bool userDisabled,
+                               const QByteArray &id = "@FIREFOX_ID@")
 {
     return R"({"schemaVersion":36,"addons":[{"id":"other@example.org","active":true},{"id":")" +
            id + R"(","location":"app-profile","active":)" + (active ? "true" : "false") +

@@ -150,8 +150,8 @@ void TestExtensionState::stateFromProfiles()
 void TestExtensionState::configHomeFollowsTheEnvironmentVariable()
 {
     QTemporaryDir home;
-    QVERIFY(writeFiles(home.path(), {{u"cfg/vivaldi/Default/Preferences"_qs,
-                                      chromiumEntry(R"({"state":1})")}}));
+    QVERIFY(writeFiles(home.path(),
+                       {{u"cfg/vivaldi/Default/Preferences"_qs, chromiumEntry(R"({"state":1})")}}));
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(u"cfg"_qs).toUtf8());
     QCOMPARE(ExtensionStateReader(UserFolders::fromEnvironment()).read(), std::optional(true));

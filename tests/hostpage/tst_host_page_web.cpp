@@ -105,15 +105,18 @@ void TestHostPageWeb::showsTheStateAndItsButtonReachesTheController()
     QCOMPARE(evaluate(view, u"document.getElementById('ouvrir').textContent"_qs).toString(),
              u"Ouvrir les paramètres des extensions…"_qs);
     // The page's look came from its own style sheet (the guard let it through).
-    QCOMPARE(evaluate(view, u"getComputedStyle(document.getElementById('ouvrir')).backgroundColor"_qs)
-                 .toString(),
-             u"rgb(33, 80, 200)"_qs);
+    QCOMPARE(
+        evaluate(view, u"getComputedStyle(document.getElementById('ouvrir')).backgroundColor"_qs)
+            .toString(),
+        u"rgb(33, 80, 200)"_qs);
 
     // A real click on the button, where the page drew it. The channel connects on its own
     // after load; the page holds a click made before that and sends it once connected.
     const QVariantList box =
-        evaluate(view, u"(() => { const r = document.getElementById('ouvrir')"
-                       ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"_qs)
+        evaluate(
+            view,
+            u"(() => { const r = document.getElementById('ouvrir')"
+            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"_qs)
             .toList();
     QCOMPARE(box.size(), 2);
     const QPoint centre(qRound(box.at(0).toDouble()), qRound(box.at(1).toDouble()));

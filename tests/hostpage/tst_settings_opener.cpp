@@ -42,12 +42,12 @@ void TestSettingsOpener::opensWhereTheExtensionIs_data()
     QTest::addColumn<QStringList>("started");
 
     const QStringList all{u"firefox"_qs, u"google-chrome"_qs, u"chromium"_qs, u"flatpak"_qs};
-    const Files firefoxAbsent{{FirefoxIni, firefoxIni("p")},
-                              {FirefoxExt, R"({"addons":[]})"}};
+    const Files firefoxAbsent{{FirefoxIni, firefoxIni("p")}, {FirefoxExt, R"({"addons":[]})"}};
 
     Files chromeDisabled = firefoxAbsent;
     chromeDisabled.insert(ChromePrefs, chromiumEntry(R"({"state":0})"));
-    chromeDisabled.insert(MimeApps, "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
+    chromeDisabled.insert(MimeApps,
+                          "[Default Applications]\nx-scheme-handler/https=firefox.desktop\n");
     QTest::addRow("installed in chrome, firefox is the default")
         << chromeDisabled << all << QStringList{u"google-chrome"_qs, chromiumPage()};
 
@@ -57,17 +57,17 @@ void TestSettingsOpener::opensWhereTheExtensionIs_data()
         << QStringList{u"firefox"_qs, u"about:addons"_qs};
 
     Files defaultChromium = firefoxAbsent;
-    defaultChromium.insert(MimeApps, "[Added Associations]\nx-scheme-handler/https=firefox.desktop;\n"
-                                     "[Default Applications]\ntext/html=chromium.desktop;firefox.desktop;\n");
+    defaultChromium.insert(MimeApps,
+                           "[Added Associations]\nx-scheme-handler/https=firefox.desktop;\n"
+                           "[Default Applications]\ntext/html=chromium.desktop;firefox.desktop;\n");
     QTest::addRow("installed nowhere: the default browser")
         << defaultChromium << all << QStringList{u"chromium"_qs, chromiumPage()};
 
     QTest::addRow("installed nowhere, no default: a browser with profiles")
         << firefoxAbsent << all << QStringList{u"firefox"_qs, u"about:addons"_qs};
 
-    QTest::addRow("the program's other name")
-        << firefoxAbsent << QStringList{u"firefox-esr"_qs}
-        << QStringList{u"firefox-esr"_qs, u"about:addons"_qs};
+    QTest::addRow("the program's other name") << firefoxAbsent << QStringList{u"firefox-esr"_qs}
+                                              << QStringList{u"firefox-esr"_qs, u"about:addons"_qs};
 
     QTest::addRow("firefox snap through snap run")
         << Files{{u"snap/firefox/common/.mozilla/firefox/profiles.ini"_qs, firefoxIni("p")},
@@ -83,8 +83,8 @@ void TestSettingsOpener::opensWhereTheExtensionIs_data()
         << QStringList{u"flatpak"_qs, u"run"_qs, u"org.chromium.Chromium"_qs, chromiumPage()};
 
     QTest::addRow("no browser anywhere") << Files{} << all << QStringList{};
-    QTest::addRow("browsers found, none can start") << chromeDisabled << QStringList{}
-                                                    << QStringList{};
+    QTest::addRow("browsers found, none can start")
+        << chromeDisabled << QStringList{} << QStringList{};
 }
 
 void TestSettingsOpener::opensWhereTheExtensionIs()
@@ -117,7 +117,8 @@ void TestSettingsOpener::defaultBrowserFromMimeApps_data()
     QTest::addColumn<QString>("browser");
 
     QTest::addRow("user's https handler")
-        << Files{{MimeApps, "[Default Applications]\nx-scheme-handler/https=org.mozilla.firefox.desktop\n"}}
+        << Files{{MimeApps,
+                  "[Default Applications]\nx-scheme-handler/https=org.mozilla.firefox.desktop\n"}}
         << u"org.mozilla.firefox.desktop"_qs << u"Firefox (flatpak)"_qs;
     QTest::addRow("older place")
         << Files{{u".local/share/applications/mimeapps.list"_qs,

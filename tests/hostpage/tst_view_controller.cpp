@@ -184,9 +184,8 @@ void TestViewController::aSecondPressOpensOnce()
 void TestViewController::opensTheBrowserWhereTheExtensionIs()
 {
     QTemporaryDir home;
-    QVERIFY(fixtures::writeFiles(
-        home.path(), {{u".config/chromium/Default/Preferences"_qs,
-                       fixtures::chromiumEntry(R"({"state":0})")}}));
+    QVERIFY(fixtures::writeFiles(home.path(), {{u".config/chromium/Default/Preferences"_qs,
+                                                fixtures::chromiumEntry(R"({"state":0})")}}));
     const UserFolders folders{home.path(), home.filePath(u".config"_qs)};
     RecordingProcessStarter starter({u"chromium"_qs});
     bool quit = false;
@@ -194,7 +193,9 @@ void TestViewController::opensTheBrowserWhereTheExtensionIs()
     RecordingPageSurface page;
     ViewController::Services s;
     s.readState = [folders] { return ExtensionStateReader(folders).read(); };
-    s.openSettings = [folders, &starter] { return ExtensionSettingsOpener(folders, starter).open(); };
+    s.openSettings = [folders, &starter] {
+        return ExtensionSettingsOpener(folders, starter).open();
+    };
     s.quit = [&] {
         // The browser has been asked before the program goes.
         QCOMPARE(starter.started().size(), 1);
@@ -222,7 +223,8 @@ void TestViewController::aControllerGoneBeforeTheStateIsQuiet()
                                             gate.acquire();
                                             return std::optional(true);
                                         },
-                                        {}, {}});
+                                        {},
+                                        {}});
     controller->viewDidLoad();
     emit page.loadFinished(true);
     controller.reset();
