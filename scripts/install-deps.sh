@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git curl
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-webengine-dev qt6-webchannel-dev
   qt6-translations-l10n qt6-l10n-tools
   qcoro-qt6-dev
   openssl

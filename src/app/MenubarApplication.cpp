@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/DebugHooks.h"
+#include "app/ExtensionPageLauncher.h"
 #include "app/HostManifestWriter.h"
 #include "app/MainMenu.h"
 #include "app/PanelOpener.h"
@@ -13,6 +14,7 @@
 #include "extension/NativeHostConstants.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpener.h"
+#include "platform/ProcessStarter.h"
 #include "platform/QtAnnouncer.h"
 #include "platform/QtSoundCue.h"
 #include "service/VeltraService.h"
@@ -39,7 +41,8 @@ QStringList positionalArguments(int argc, char **argv)
     QStringList out;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (!arg.startsWith(QLatin1Char('-')) || DebugHooks::isHookArgument(arg))
+        if (!arg.startsWith(QLatin1Char('-')) || DebugHooks::isHookArgument(arg) ||
+            ExtensionPageLauncher::isOption(arg))
             out.append(arg);
     }
     return out;
@@ -48,6 +51,14 @@ QStringList positionalArguments(int argc, char **argv)
 QStringList withoutHookArguments(QStringList arguments)
 {
     arguments.removeIf([](const QString &a) { return DebugHooks::isHookArgument(a); });
+    return arguments;
+}
+
+QStringList urlArguments(QStringList arguments)
+{
+    arguments.removeIf([](const QString &a) {
+        return DebugHooks::isHookArgument(a) || ExtensionPageLauncher::isOption(a);
+    });
     return arguments;
 }
 
@@ -122,18 +133,24 @@ int runMenubarApp(int argc, char **argv)
 
     // The first launch's own URLs take the same way as those a later launch hands over, once
     // the start-up sequence has returned.
-    const QStringList launchURLs = withoutHookArguments(arguments);
+    const QStringList launchURLs = urlArguments(arguments);
     if (!launchURLs.isEmpty())
         QMetaObject::invokeMethod(
             &delegate, [&delegate, launchURLs] { delegate.applicationOpenURLs(launchURLs); },
             Qt::QueuedConnection);
 
+    QtProcessStarter starter;
+    ExtensionPageLauncher extensionPage(starter, QCoreApplication::applicationDirPath());
+    extensionPage.handle(arguments);
+
+    // What a later launch hands over: a benchmark's hook, the extension page, or URLs (none
+    // brings the application forward).
     DebugHooks hooks(&panels);
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
-                     [&delegate, &hooks](const QStringList &received) {
+                     [&delegate, &hooks, &extensionPage](const QStringList &received) {
                          if (withoutHookArguments(received) != received)
                              hooks.handle(received);
-                         else
+                         else if (!extensionPage.handle(received))
                              delegate.handleLaunchArguments(received);
                      });
 

@@ -46,10 +46,11 @@ private slots:
     void staleLockOfADeadInstanceIsTakenOver();
     void startupWritesTheHostManifests();
     void closingTheLastPanelLeavesTheAppRunning();
+    void extensionPageStartsBesideTheApp();
 
 private:
     QProcessEnvironment environment() const;
-    bool startPrimary();
+    bool startPrimary(const QString &program = appPath(), const QStringList &arguments = {});
     QString socketPath() const { return m_root->filePath(u"run/veltrane-menubar.socket"_qs); }
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -94,12 +95,12 @@ QProcessEnvironment TestSecondLaunch::environment() const
     return env;
 }
 
-bool TestSecondLaunch::startPrimary()
+bool TestSecondLaunch::startPrimary(const QString &program, const QStringList &arguments)
 {
     m_primary = std::make_unique<QProcess>();
     m_primary->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_primary->setProcessEnvironment(environment());
-    m_primary->start(appPath(), {});
+    m_primary->start(program, arguments);
     if (!m_primary->waitForStarted(10000))
         return false;
     // Listening means the start-up has got past the single-instance check.
@@ -262,6 +263,52 @@ void TestSecondLaunch::closingTheLastPanelLeavesTheAppRunning()
     QLocalSocket probe;
     probe.connectToServer(socketPath());
     QVERIFY(probe.waitForConnected(5000));
+}
+
+void TestSecondLaunch::extensionPageStartsBesideTheApp()
+{
+    // A copy of the app next to a stand-in page that notes each start: the real page needs a
+    // web engine and would outlive the test.
+    const QDir bin(m_root->filePath(u"bin"_qs));
+    QVERIFY(bin.mkpath(u"."_qs));
+    const QString app = bin.filePath(u"menubar-app"_qs);
+    QVERIFY(QFile::copy(appPath(), app));
+    QVERIFY(QFile::setPermissions(app, QFile::ReadOwner | QFile::ExeOwner));
+    const QString starts = m_root->filePath(u"page-starts"_qs);
+    QFile page(bin.filePath(u"extension-page"_qs));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("#!/bin/sh\necho \"started $#\" >> '" + starts.toUtf8() + "'\n");
+    page.close();
+    QVERIFY(page.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const auto startLines = [&starts] {
+        QFile f(starts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+
+    // The first launch asked for the page: it opens once the app is up.
+    QVERIFY(startPrimary(app, {u"--extension-page"_qs}));
+    QTRY_COMPARE_WITH_TIMEOUT(startLines(), 1, 20000);
+
+    // The desktop action while the app runs: the running instance starts it.
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(app, {u"--extension-page"_qs});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(startLines(), 2, 20000);
+
+    // A plain launch or a companion URL does not.
+    QProcess third;
+    third.setProcessEnvironment(environment());
+    third.start(app, {u"veltrane://open"_qs});
+    QVERIFY(third.waitForFinished(30000));
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += m_primary->readAllStandardError()).contains("sign-in panel shown"),
+                             20000);
+    QCOMPARE(startLines(), 2);
+    QFile f(starts);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("started 0\nstarted 0\n"));
 }
 
 QTEST_MAIN(TestSecondLaunch)
