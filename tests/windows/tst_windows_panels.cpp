@@ -60,7 +60,7 @@ TestPanel *presentPanel(ImportWindowManager &manager, bool registersDefaultActio
 
 } // namespace
 
-class TestPanels : public QObject
+class TestWindowsPanels : public QObject
 {
     Q_OBJECT
 
@@ -78,12 +78,12 @@ private slots:
     void closeActionOutlivesItsManager();
 };
 
-void TestPanels::initTestCase()
+void TestWindowsPanels::initTestCase()
 {
     test::isolatePreferences();
 }
 
-void TestPanels::windowParameters()
+void TestWindowsPanels::windowParameters()
 {
     QCOMPARE(AppIdentity::nameWithVersion(QString()), QStringLiteral("VT Redezoduv Safari —"));
     QCOMPARE(AppIdentity::nameWithVersion(std::nullopt), QStringLiteral("VT Redezoduv Safari —"));
@@ -103,14 +103,14 @@ void TestPanels::windowParameters()
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
-void TestPanels::escapeClosesTheWindow_data()
+void TestWindowsPanels::escapeClosesTheWindow_data()
 {
     QTest::addColumn<bool>("fromField");
     QTest::addRow("in the focused field") << true;
     QTest::addRow("on the window") << false;
 }
 
-void TestPanels::escapeClosesTheWindow()
+void TestWindowsPanels::escapeClosesTheWindow()
 {
     QFETCH(bool, fromField);
     ImportWindowManager manager;
@@ -132,7 +132,7 @@ void TestPanels::escapeClosesTheWindow()
     QCOMPARE(lastWindowClosed.count(), 0);
 }
 
-void TestPanels::returnKeys_data()
+void TestWindowsPanels::returnKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -151,7 +151,7 @@ void TestPanels::returnKeys_data()
     QTest::addRow("another key") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0;
 }
 
-void TestPanels::returnKeys()
+void TestWindowsPanels::returnKeys()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -172,7 +172,7 @@ void TestPanels::returnKeys()
     QVERIFY(manager.window()->isVisible());
 }
 
-void TestPanels::returnWithoutDefaultActionGoesToTheField()
+void TestWindowsPanels::returnWithoutDefaultActionGoesToTheField()
 {
     ImportWindowManager manager;
     TestPanel *panel = presentPanel(manager, false);
@@ -183,7 +183,7 @@ void TestPanels::returnWithoutDefaultActionGoesToTheField()
     QVERIFY(manager.window()->isVisible());
 }
 
-void TestPanels::defaultActionFollowsTheShownContent()
+void TestWindowsPanels::defaultActionFollowsTheShownContent()
 {
     // A panel that moves from one phase to the next hides the piece that registered the
     // action; Return then does nothing more.
@@ -211,7 +211,7 @@ void TestPanels::defaultActionFollowsTheShownContent()
     QVERIFY(!manager.defaultAction());
 }
 
-void TestPanels::newPanelReplacesTheCurrentOne()
+void TestWindowsPanels::newPanelReplacesTheCurrentOne()
 {
     ImportWindowManager manager;
     QSignalSpy policy(&manager, &ImportWindowManager::activationPolicyChanged);
@@ -241,7 +241,7 @@ void TestPanels::newPanelReplacesTheCurrentOne()
     QCOMPARE(visible, 1);
 }
 
-void TestPanels::closeActionClosesWhateverWindowIsCurrent()
+void TestWindowsPanels::closeActionClosesWhateverWindowIsCurrent()
 {
     ImportWindowManager manager;
     const ImportWindowManager::Action firstPanelsClose = manager.closeAction();
@@ -257,7 +257,7 @@ void TestPanels::closeActionClosesWhateverWindowIsCurrent()
     QCOMPARE(manager.window(), current);
 }
 
-void TestPanels::closeActionOutlivesItsManager()
+void TestWindowsPanels::closeActionOutlivesItsManager()
 {
     ImportWindowManager::Action close;
     {
@@ -268,5 +268,5 @@ void TestPanels::closeActionOutlivesItsManager()
     close(); // the manager and its window are gone: nothing happens
 }
 
-QTEST_MAIN(TestPanels)
+QTEST_MAIN(TestWindowsPanels)
 #include "tst_windows_panels.moc"

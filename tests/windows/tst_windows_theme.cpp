@@ -11,7 +11,7 @@
 
 using namespace veltrane;
 
-class TestTheme : public QObject
+class TestWindowsTheme : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private slots:
     void panelRendersToPng();
 };
 
-void TestTheme::contrastRatio_data()
+void TestWindowsTheme::contrastRatio_data()
 {
     QTest::addColumn<QColor>("a");
     QTest::addColumn<QColor>("b");
@@ -40,7 +40,7 @@ void TestTheme::contrastRatio_data()
     QTest::addRow("pure red on white") << QColor(Qt::red) << QColor(Qt::white) << 3.998;
 }
 
-void TestTheme::contrastRatio()
+void TestWindowsTheme::contrastRatio()
 {
     QFETCH(QColor, a);
     QFETCH(QColor, b);
@@ -49,7 +49,7 @@ void TestTheme::contrastRatio()
              qPrintable(QString::number(veltrane::contrastRatio(a, b))));
 }
 
-void TestTheme::textRolesMeetAA_data()
+void TestWindowsTheme::textRolesMeetAA_data()
 {
     QTest::addColumn<QColor>("text");
     QTest::addColumn<QColor>("background");
@@ -75,7 +75,7 @@ void TestTheme::textRolesMeetAA_data()
         << Theme::Color::disabledText() << Theme::Color::disabledBackground();
 }
 
-void TestTheme::textRolesMeetAA()
+void TestWindowsTheme::textRolesMeetAA()
 {
     QFETCH(QColor, text);
     QFETCH(QColor, background);
@@ -83,7 +83,7 @@ void TestTheme::textRolesMeetAA()
     QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
-void TestTheme::fieldBordersStandOut_data()
+void TestWindowsTheme::fieldBordersStandOut_data()
 {
     QTest::addColumn<QColor>("border");
     QTest::addColumn<QColor>("background");
@@ -95,7 +95,7 @@ void TestTheme::fieldBordersStandOut_data()
         << Theme::Field::borderFocused() << Theme::Field::background();
 }
 
-void TestTheme::fieldBordersStandOut()
+void TestWindowsTheme::fieldBordersStandOut()
 {
     // Non-text contrast: a component's boundary needs 3:1 against what surrounds it.
     QFETCH(QColor, border);
@@ -104,7 +104,7 @@ void TestTheme::fieldBordersStandOut()
     QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
-void TestTheme::focusedFieldShowsItsBorder()
+void TestWindowsTheme::focusedFieldShowsItsBorder()
 {
     // Drawn for real: the pixel on the left edge, halfway down, is the border's colour.
     QWidget panel;
@@ -129,7 +129,7 @@ void TestTheme::focusedFieldShowsItsBorder()
     QVERIFY2(near(focused, Theme::Field::borderFocused()), qPrintable(focused.name()));
 }
 
-void TestTheme::logoRenders()
+void TestWindowsTheme::logoRenders()
 {
     const QPixmap logo = VeltraLogo::pixmap(64, 2.0);
     QVERIFY(!logo.isNull());
@@ -139,7 +139,7 @@ void TestTheme::logoRenders()
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // rounded corner
 }
 
-void TestTheme::panelRendersToPng()
+void TestWindowsTheme::panelRendersToPng()
 {
     QTemporaryDir folder;
     QWidget panel;
@@ -155,5 +155,5 @@ void TestTheme::panelRendersToPng()
     QVERIFY(!renderToPng(&panel, QStringLiteral("/proc/no-such-folder/panel.png")));
 }
 
-QTEST_MAIN(TestTheme)
+QTEST_MAIN(TestWindowsTheme)
 #include "tst_windows_theme.moc"

@@ -10,7 +10,7 @@
 
 using namespace veltrane;
 
-class TestAuthModel : public QObject
+class TestSigninModel : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ private slots:
     void failureAndSuccess();
 };
 
-void TestAuthModel::rememberedEmail_data()
+void TestSigninModel::rememberedEmail_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("expected");
@@ -38,7 +38,7 @@ void TestAuthModel::rememberedEmail_data()
                             << AuthModel::Field::email;
 }
 
-void TestAuthModel::rememberedEmail()
+void TestSigninModel::rememberedEmail()
 {
     QFETCH(QVariant, stored);
     QFETCH(QString, expected);
@@ -51,7 +51,7 @@ void TestAuthModel::rememberedEmail()
     QVERIFY(!model.canConnect());
 }
 
-void TestAuthModel::beginNeedsBothFields_data()
+void TestSigninModel::beginNeedsBothFields_data()
 {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
@@ -63,7 +63,7 @@ void TestAuthModel::beginNeedsBothFields_data()
         << QStringLiteral(" A@B.fr ") << QStringLiteral("x") << true;
 }
 
-void TestAuthModel::beginNeedsBothFields()
+void TestSigninModel::beginNeedsBothFields()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
@@ -80,7 +80,7 @@ void TestAuthModel::beginNeedsBothFields()
         QCOMPARE(remembered.toString(), email);
 }
 
-void TestAuthModel::failureAndSuccess()
+void TestSigninModel::failureAndSuccess()
 {
     AuthModel model(QStringLiteral("demo@veltrane.test"));
     model.setPassword(QStringLiteral("mauvais"));
@@ -103,5 +103,5 @@ void TestAuthModel::failureAndSuccess()
     QCOMPARE(model.buttonSpokenName(), QStringLiteral("Se connecter"));
 }
 
-QTEST_MAIN(TestAuthModel)
+QTEST_MAIN(TestSigninModel)
 #include "tst_signin_model.moc"

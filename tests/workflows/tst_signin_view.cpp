@@ -49,7 +49,7 @@ std::unique_ptr<VeltraService> serviceAt(const QUrl &url)
 
 } // namespace
 
-class TestAuthView : public QObject
+class TestSigninView : public QObject
 {
     Q_OBJECT
 
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<ImportWindowManager> m_manager;
 };
 
-void TestAuthView::initTestCase()
+void TestSigninView::initTestCase()
 {
     test::isolatePreferences();
     m_standin = std::make_unique<test::StandinProcess>();
@@ -86,18 +86,18 @@ void TestAuthView::initTestCase()
     m_service = serviceAt(m_standin->url());
 }
 
-void TestAuthView::init()
+void TestSigninView::init()
 {
     clearPreferences();
     m_manager = std::make_unique<ImportWindowManager>();
 }
 
-void TestAuthView::cleanup()
+void TestSigninView::cleanup()
 {
     m_manager.reset();
 }
 
-AuthView *TestAuthView::present(VeltraService *service)
+AuthView *TestSigninView::present(VeltraService *service)
 {
     auto *view = new AuthView(m_manager->closeAction(), service);
     m_manager->closeCurrent();
@@ -107,7 +107,7 @@ AuthView *TestAuthView::present(VeltraService *service)
     return view;
 }
 
-void TestAuthView::firstUse()
+void TestSigninView::firstUse()
 {
     AuthView *view = present(m_service.get());
     QVERIFY(view->emailField()->text().isEmpty());
@@ -142,7 +142,7 @@ void TestAuthView::firstUse()
     QVERIFY(sawHeading);
 }
 
-void TestAuthView::rememberedAddressThenReturnSignsIn()
+void TestSigninView::rememberedAddressThenReturnSignsIn()
 {
     Preferences::store().setValue(QLatin1String(Preferences::LastEmail), demoEmail);
     QSignalSpy loginState(&LoginStateNotifier::instance(),
@@ -165,7 +165,7 @@ void TestAuthView::rememberedAddressThenReturnSignsIn()
     QVERIFY(view->errorLabel()->isHidden());
 }
 
-void TestAuthView::returnInEmailFieldMovesToPassword()
+void TestSigninView::returnInEmailFieldMovesToPassword()
 {
     AuthView *view = present(m_service.get());
     const int before = loginRequests(*m_standin);
@@ -178,7 +178,7 @@ void TestAuthView::returnInEmailFieldMovesToPassword()
     QVERIFY(m_manager->window()->isVisible());
 }
 
-void TestAuthView::connectButtonRule_data()
+void TestSigninView::connectButtonRule_data()
 {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
@@ -192,7 +192,7 @@ void TestAuthView::connectButtonRule_data()
     QTest::addRow("spaces only") << QStringLiteral("   ") << QStringLiteral(" ") << true;
 }
 
-void TestAuthView::connectButtonRule()
+void TestSigninView::connectButtonRule()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
@@ -216,7 +216,7 @@ void TestAuthView::connectButtonRule()
     }
 }
 
-void TestAuthView::controlReturnRunsTheButton()
+void TestSigninView::controlReturnRunsTheButton()
 {
     AuthView *view = present(m_service.get());
     const int before = loginRequests(*m_standin);
@@ -231,7 +231,7 @@ void TestAuthView::controlReturnRunsTheButton()
     QCOMPARE(loginRequests(*m_standin), before + 1);
 }
 
-void TestAuthView::refusedSignIn_data()
+void TestSigninView::refusedSignIn_data()
 {
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("expectedPrefix");
@@ -253,7 +253,7 @@ void TestAuthView::refusedSignIn_data()
         << QString();
 }
 
-void TestAuthView::refusedSignIn()
+void TestSigninView::refusedSignIn()
 {
     QFETCH(QStringList, faults);
     QFETCH(QString, expectedPrefix);
@@ -304,7 +304,7 @@ void TestAuthView::refusedSignIn()
     QTRY_VERIFY_WITH_TIMEOUT(!view->model().loading(), 15000);
 }
 
-void TestAuthView::windowClosedWhileSigningIn_data()
+void TestSigninView::windowClosedWhileSigningIn_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addRow("Escape") << QStringLiteral("escape");
@@ -312,7 +312,7 @@ void TestAuthView::windowClosedWhileSigningIn_data()
     QTest::addRow("window destroyed") << QStringLiteral("destroy");
 }
 
-void TestAuthView::windowClosedWhileSigningIn()
+void TestSigninView::windowClosedWhileSigningIn()
 {
     QFETCH(QString, how);
     // The reply is held back long enough to close the window first; the name refresh that
@@ -368,5 +368,5 @@ void TestAuthView::windowClosedWhileSigningIn()
     }
 }
 
-QTEST_MAIN(TestAuthView)
+QTEST_MAIN(TestSigninView)
 #include "tst_signin_view.moc"

@@ -43,7 +43,7 @@ QVariantMap importDoi(const QString &doi)
 
 } // namespace
 
-class TestSafariWebExtensionHandler : public QObject
+class TestExtensionHandler : public QObject
 {
     Q_OBJECT
 
@@ -53,7 +53,7 @@ private slots:
     void extraCompletionsAreNotReplies();
 };
 
-void TestSafariWebExtensionHandler::beginRequest_data()
+void TestExtensionHandler::beginRequest_data()
 {
     QTest::addColumn<QVariantList>("inputItems");
     QTest::addColumn<bool>("systemKeyMessages");
@@ -145,7 +145,7 @@ void TestSafariWebExtensionHandler::beginRequest_data()
         << onSystemKey(open) << false << QString() << QString();
 }
 
-void TestSafariWebExtensionHandler::beginRequest()
+void TestExtensionHandler::beginRequest()
 {
     QFETCH(QVariantList, inputItems);
     QFETCH(bool, systemKeyMessages);
@@ -167,7 +167,7 @@ void TestSafariWebExtensionHandler::beginRequest()
     QCOMPARE(context.returnedItems(), QVariantList());
 }
 
-void TestSafariWebExtensionHandler::extraCompletionsAreNotReplies()
+void TestExtensionHandler::extraCompletionsAreNotReplies()
 {
     int replies = 0;
     ExtensionContext context({}, [&replies](const QVariantList &) { ++replies; });
@@ -178,5 +178,5 @@ void TestSafariWebExtensionHandler::extraCompletionsAreNotReplies()
     QCOMPARE(context.completionCount(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestSafariWebExtensionHandler)
-#include "tst_SafariWebExtensionHandler.moc"
+QTEST_GUILESS_MAIN(TestExtensionHandler)
+#include "tst_extension_handler.moc"

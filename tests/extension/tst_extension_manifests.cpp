@@ -12,7 +12,7 @@
 
 namespace nh = veltrane::nativehost;
 
-class TestHostManifests : public QObject
+class TestExtensionManifests : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void firefoxIdHasAnAcceptedShape();
 };
 
-void TestHostManifests::manifest_data()
+void TestExtensionManifests::manifest_data()
 {
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QString>("allowKey");
@@ -33,7 +33,7 @@ void TestHostManifests::manifest_data()
                               << "allowed_origins" << nh::chromiumAllowedOrigin();
 }
 
-void TestHostManifests::manifest()
+void TestExtensionManifests::manifest()
 {
     QFETCH(QString, browser);
     QFETCH(QString, allowKey);
@@ -56,7 +56,7 @@ void TestHostManifests::manifest()
              QLatin1StringView(nh::HostName) + QLatin1StringView(".json"));
 }
 
-void TestHostManifests::firefoxIdHasAnAcceptedShape()
+void TestExtensionManifests::firefoxIdHasAnAcceptedShape()
 {
     // Firefox refuses ids that are neither e-mail-like nor a braced UUID.
     static const QRegularExpression emailLike(QStringLiteral("^[A-Za-z0-9._-]*@[A-Za-z0-9._-]+$"));
@@ -67,5 +67,5 @@ void TestHostManifests::firefoxIdHasAnAcceptedShape()
     QVERIFY(hostName.match(QLatin1StringView(nh::HostName)).hasMatch());
 }
 
-QTEST_GUILESS_MAIN(TestHostManifests)
-#include "tst_HostManifests.moc"
+QTEST_GUILESS_MAIN(TestExtensionManifests)
+#include "tst_extension_manifests.moc"

@@ -214,4 +214,4 @@ void TestExtensionHandlerProcess::messageAtTheSizeLimitIsServed()
 }
 
 QTEST_GUILESS_MAIN(TestExtensionHandlerProcess)
-#include "tst_ExtensionHandlerProcess.moc"
+#include "tst_extension_handler_process.moc"
