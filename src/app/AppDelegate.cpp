@@ -228,7 +228,14 @@ void AppDelegate::showManualImport()
 
 void AppDelegate::showDOIImport()
 {
-    // The manual DOI entry panel plugs in here.
+    // The menu action returns at once; the panel opens from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_services.showDOIImport)
+                m_services.showDOIImport(std::nullopt);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::confirmPendingDOI()

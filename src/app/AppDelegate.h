@@ -38,6 +38,8 @@ public:
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
         std::function<void()> showSignIn;        // opens the sign-in panel
+        // opens the DOI import panel: the entry without a DOI, the fetch with one
+        std::function<void(std::optional<QString>)> showDOIImport;
         std::function<void()> quit;              // ends the application
         std::function<void()> registerExtension; // writes the browser host manifests
         std::optional<QString> version;          // the application's short version

@@ -90,8 +90,12 @@ int runMenubarApp(int argc, char **argv)
     services.announcer = &announcer;
     services.opener = &opener;
     services.clock = &clock;
-    PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
+    PanelOpener panels(
+        {&ImportWindowManager::shared(), &VeltraService::shared(), &sound, &announcer});
     services.showSignIn = [&panels] { panels.showAuth(); };
+    services.showDOIImport = [&panels](std::optional<QString> doi) {
+        panels.showDOIImport(std::move(doi));
+    };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
     // the status item never waits on the disk. The global pool is drained when the application

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 namespace veltrane {
 
+class Announcer;
 class ImportWindowManager;
+class SoundCue;
 class VeltraService;
 
 // The one place that opens panels. Each operation closes the current panel window and presents
@@ -18,12 +23,16 @@ public:
     {
         ImportWindowManager *windows = nullptr;
         VeltraService *service = nullptr;
+        SoundCue *sound = nullptr;
+        Announcer *announcer = nullptr;
     };
 
     explicit PanelOpener(Services services, QObject *parent = nullptr);
 
     // The sign-in panel; it closes its window once the user is signed in.
     void showAuth();
+    // The DOI import panel: the manual entry without a DOI, fetching at once with one.
+    void showDOIImport(std::optional<QString> doi);
 
     const Services &services() const { return m_services; }
 

@@ -63,7 +63,7 @@ struct DelegateRig
 {
     // realSignInPanel: the sign-in action opens the real panel (and is still counted).
     explicit DelegateRig(VeltraService *service, bool realSignInPanel = false)
-        : panels({&ImportWindowManager::shared(), service})
+        : panels({&ImportWindowManager::shared(), service, &sound, &announcer})
     {
         AppDelegate::Services s;
         s.service = service;
@@ -76,6 +76,7 @@ struct DelegateRig
             if (realSignInPanel)
                 panels.showAuth();
         };
+        s.showDOIImport = [this](std::optional<QString> doi) { panels.showDOIImport(doi); };
         s.quit = [this] { ++quitRequested; };
         s.registerExtension = [this] { ++registrations; };
         s.version = QStringLiteral("1.0.0");
