@@ -58,7 +58,8 @@ void TestCheckboxSection::tickingEditsTheSet_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addRow("nothing") << QList<int>{} << QStringList{};
     QTest::addRow("one") << QList<int>{1} << QStringList{QStringLiteral("b")};
-    QTest::addRow("two") << QList<int>{0, 2} << QStringList{QStringLiteral("a"), QStringLiteral("c")};
+    QTest::addRow("two") << QList<int>{0, 2}
+                         << QStringList{QStringLiteral("a"), QStringLiteral("c")};
     QTest::addRow("tick, untick") << QList<int>{0, 0} << QStringList{};
     QTest::addRow("tick, untick, tick") << QList<int>{2, 2, 2} << QStringList{QStringLiteral("c")};
 }
@@ -101,10 +102,10 @@ void TestCheckboxSection::itemsSharingAnIdShareOneState()
 
 void TestCheckboxSection::setSelectionChecksWithoutReporting()
 {
-    CheckboxSection section(QStringLiteral("Groupes"),
-                            {{QStringLiteral("a"), QStringLiteral("A")},
-                             {QStringLiteral("b"), QStringLiteral("B")}},
-                            QString());
+    CheckboxSection section(
+        QStringLiteral("Groupes"),
+        {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}},
+        QString());
     QSignalSpy changes(&section, &CheckboxSection::selectionChanged);
     // An id that no item carries is kept: the caller owns the set.
     section.setSelection({QStringLiteral("b"), QStringLiteral("zz")});

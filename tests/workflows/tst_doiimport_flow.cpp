@@ -170,21 +170,33 @@ void TestDOIImportFlow::transitions_data()
     const Flow::Failed withoutRetry{Flow::duplicateText(), std::nullopt};
     const Flow::Managed managed{42, QStringLiteral("Martin2021a")};
 
-    QTest::addRow("entry, a DOI") << Flow::Phase(Flow::Entry{}) << "enter" << Flow::Phase(Flow::Loading{newDoi}) << 0;
-    QTest::addRow("entry, the empty text") << Flow::Phase(Flow::Entry{}) << "enter empty" << Flow::Phase(Flow::Entry{}) << 1;
-    QTest::addRow("loading, Annuler") << Flow::Phase(Flow::Loading{newDoi}) << "cancel loading" << Flow::Phase(Flow::Entry{}) << 0;
+    QTest::addRow("entry, a DOI") << Flow::Phase(Flow::Entry{}) << "enter"
+                                  << Flow::Phase(Flow::Loading{newDoi}) << 0;
+    QTest::addRow("entry, the empty text")
+        << Flow::Phase(Flow::Entry{}) << "enter empty" << Flow::Phase(Flow::Entry{}) << 1;
+    QTest::addRow("loading, Annuler") << Flow::Phase(Flow::Loading{newDoi}) << "cancel loading"
+                                      << Flow::Phase(Flow::Entry{}) << 0;
     QTest::addRow("confirmation, save")
         << Flow::Phase(confirmation) << "save"
-        << Flow::Phase(Flow::Importing{newDoi, confirmation.csl, {QStringLiteral("g1")}, {QStringLiteral("d1")}}) << 0;
-    QTest::addRow("confirmation, Annuler") << Flow::Phase(confirmation) << "close" << Flow::Phase(confirmation) << 1;
-    QTest::addRow("failed, Réessayer") << Flow::Phase(withRetry) << "retry" << Flow::Phase(Flow::Loading{newDoi}) << 0;
-    QTest::addRow("failed without retry, Réessayer") << Flow::Phase(withoutRetry) << "retry" << Flow::Phase(withoutRetry) << 0;
-    QTest::addRow("failed, Fermer") << Flow::Phase(withRetry) << "close" << Flow::Phase(withRetry) << 1;
-    QTest::addRow("managed, Terminé") << Flow::Phase(managed) << "close" << Flow::Phase(managed) << 1;
+        << Flow::Phase(Flow::Importing{
+               newDoi, confirmation.csl, {QStringLiteral("g1")}, {QStringLiteral("d1")}})
+        << 0;
+    QTest::addRow("confirmation, Annuler")
+        << Flow::Phase(confirmation) << "close" << Flow::Phase(confirmation) << 1;
+    QTest::addRow("failed, Réessayer")
+        << Flow::Phase(withRetry) << "retry" << Flow::Phase(Flow::Loading{newDoi}) << 0;
+    QTest::addRow("failed without retry, Réessayer")
+        << Flow::Phase(withoutRetry) << "retry" << Flow::Phase(withoutRetry) << 0;
+    QTest::addRow("failed, Fermer")
+        << Flow::Phase(withRetry) << "close" << Flow::Phase(withRetry) << 1;
+    QTest::addRow("managed, Terminé")
+        << Flow::Phase(managed) << "close" << Flow::Phase(managed) << 1;
     // Actions that belong to another phase change nothing.
-    QTest::addRow("entry, save") << Flow::Phase(Flow::Entry{}) << "save" << Flow::Phase(Flow::Entry{}) << 0;
+    QTest::addRow("entry, save") << Flow::Phase(Flow::Entry{}) << "save"
+                                 << Flow::Phase(Flow::Entry{}) << 0;
     QTest::addRow("managed, a DOI") << Flow::Phase(managed) << "enter" << Flow::Phase(managed) << 0;
-    QTest::addRow("confirmation, Annuler of the loading") << Flow::Phase(confirmation) << "cancel loading" << Flow::Phase(confirmation) << 0;
+    QTest::addRow("confirmation, Annuler of the loading")
+        << Flow::Phase(confirmation) << "cancel loading" << Flow::Phase(confirmation) << 0;
 }
 
 void TestDOIImportFlow::transitions()
@@ -194,7 +206,8 @@ void TestDOIImportFlow::transitions()
     QFETCH(Flow::Phase, to);
     QFETCH(int, closes);
     int closed = 0;
-    Flow flow({m_standin.service.get(), &m_sound, nullptr}, [&closed] { ++closed; }, from);
+    Flow flow(
+        {m_standin.service.get(), &m_sound, nullptr}, [&closed] { ++closed; }, from);
     if (action == u"enter")
         flow.enterDOI(newDoi);
     else if (action == u"enter empty")
@@ -284,8 +297,9 @@ void TestDOIImportFlow::duplicateWarnsThenRefusesTheSave()
     QVERIFY(page->duplicateWarning());
     QCOMPARE(page->duplicateWarning()->text(),
              QStringLiteral("Cette référence est déjà présente dans votre dovadathèque."));
-    QCOMPARE(page->duplicateWarning()->accessibleName(),
-             QStringLiteral("Attention, cette référence est déjà présente dans votre dovadathèque"));
+    QCOMPARE(
+        page->duplicateWarning()->accessibleName(),
+        QStringLiteral("Attention, cette référence est déjà présente dans votre dovadathèque"));
 
     // Saving is still possible; the service refuses it as a duplicate.
     QVERIFY(page->saveButton()->isEnabled());
@@ -307,9 +321,8 @@ void TestDOIImportFlow::refusedSave_data()
     QTest::addRow("refused with a message")
         << faults({R"(ajout:body={"OK":false,"MSG":"Quota <b>atteint</b>"})"})
         << QStringLiteral("Quota <b>atteint</b>");
-    QTest::addRow("refused without a message")
-        << faults({R"(ajout:body={"OK":false,"MSG":""})"})
-        << QStringLiteral("Échec de l'enregistrement");
+    QTest::addRow("refused without a message") << faults({R"(ajout:body={"OK":false,"MSG":""})"})
+                                               << QStringLiteral("Échec de l'enregistrement");
     QTest::addRow("success without an identifier")
         << faults({R"(ajout:body={"OK":true,"ID":"12"})"})
         << QStringLiteral("Échec de l'enregistrement");
@@ -350,10 +363,11 @@ void TestDOIImportFlow::failedFetch_data()
     QTest::addColumn<QString>("doi");
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("message"); // empty: the network library's own text
-    QTest::addRow("unknown DOI") << unknownDoi << QStringList() << QStringLiteral("Erreur HTTP 404");
+    QTest::addRow("unknown DOI") << unknownDoi << QStringList()
+                                 << QStringLiteral("Erreur HTTP 404");
     // The CSL's failure comes first even when the lists fail too.
-    QTest::addRow("CSL and lists fail") << unknownDoi << faults({"infologin:drop"})
-                                        << QStringLiteral("Erreur HTTP 404");
+    QTest::addRow("CSL and lists fail")
+        << unknownDoi << faults({"infologin:drop"}) << QStringLiteral("Erreur HTTP 404");
     QTest::addRow("lists fail") << newDoi << faults({"infologin:drop"}) << QString();
 }
 
@@ -438,8 +452,8 @@ void TestDOIImportFlow::windowClosedWhileWaiting_data()
     QTest::addColumn<QString>("how");
     for (const char *during : {"fetch", "save"}) {
         for (const char *how : {"Escape", "destroyed"})
-            QTest::addRow("%s, %s", during, how) << QString::fromLatin1(during)
-                                                 << QString::fromLatin1(how);
+            QTest::addRow("%s, %s", during, how)
+                << QString::fromLatin1(during) << QString::fromLatin1(how);
     }
 }
 
@@ -457,8 +471,8 @@ void TestDOIImportFlow::windowClosedWhileWaiting()
         QTRY_COMPARE_WITH_TIMEOUT(standin.sent(QStringLiteral("VTReferenceAjout.php")).size(), 1,
                                   slow);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(standin.process->requestCount(QStringLiteral("GET /works/")),
-                                  1, slow);
+        QTRY_COMPARE_WITH_TIMEOUT(standin.process->requestCount(QStringLiteral("GET /works/")), 1,
+                                  slow);
     }
     const Flow::Phase before = view->flow().phase();
 
@@ -473,8 +487,8 @@ void TestDOIImportFlow::windowClosedWhileWaiting()
 
     if (duringSave) {
         // The save already sent completes unseen, dovadagraphy line included.
-        QTRY_COMPARE_WITH_TIMEOUT(standin.sent(QStringLiteral("VTDovadaLigneAjout.php")).size(),
-                                  1, slow);
+        QTRY_COMPARE_WITH_TIMEOUT(standin.sent(QStringLiteral("VTDovadaLigneAjout.php")).size(), 1,
+                                  slow);
     } else {
         bool probed = false;
         auto probe = [](VeltraService *service, QString doi, bool *done) -> QCoro::Task<> {

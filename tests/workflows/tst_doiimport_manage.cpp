@@ -183,9 +183,9 @@ void TestManageFields::noteSentExactlyAsTyped()
     const QStringList sent =
         test::requestsTo(m_standin->requests(), QStringLiteral("VTReferenceNoteMaj.php"));
     QCOMPARE(sent.size(), before + 1);
-    QCOMPARE(sent.last(), QStringLiteral("IdRef=%1&Note=%2")
-                              .arg(m_idRef)
-                              .arg(QString::fromLatin1(formEncode(note))));
+    QCOMPARE(
+        sent.last(),
+        QStringLiteral("IdRef=%1&Note=%2").arg(m_idRef).arg(QString::fromLatin1(formEncode(note))));
     QCOMPARE(view.noteEditor()->toPlainText(), note);
 
     m_timers.advance(1999ms);

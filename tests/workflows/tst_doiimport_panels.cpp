@@ -93,13 +93,12 @@ void TestDOIImportPanels::entryTriggers_data()
     QTest::addRow("window, empty") << QString() << "window" << QStringList() << false;
     QTest::addRow("window, spaces") << QStringLiteral("  ") << "window" << QStringList() << false;
     // The button and Ctrl+Return, only while enabled.
-    QTest::addRow("button, punctuation") << QStringLiteral(".,") << "button" << QStringList()
-                                         << true;
+    QTest::addRow("button, punctuation")
+        << QStringLiteral(".,") << "button" << QStringList() << true;
     QTest::addRow("Ctrl+Return, DOI") << doi << "ctrl" << QStringList{doi} << false;
-    QTest::addRow("Ctrl+Return, spaces") << QStringLiteral(" ") << "ctrl" << QStringList()
-                                         << false;
-    QTest::addRow("Ctrl+Return, refused") << QStringLiteral("doi:10.1/x") << "ctrl"
-                                          << QStringList() << true;
+    QTest::addRow("Ctrl+Return, spaces") << QStringLiteral(" ") << "ctrl" << QStringList() << false;
+    QTest::addRow("Ctrl+Return, refused")
+        << QStringLiteral("doi:10.1/x") << "ctrl" << QStringList() << true;
 }
 
 void TestDOIImportPanels::entryTriggers()
@@ -164,12 +163,18 @@ void TestDOIImportPanels::confirmationKeys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("outcome"); // "import", "cancel" or "closed"
-    QTest::addRow("Return") << "Return" << "import";
-    QTest::addRow("Ctrl+Return") << "Ctrl+Return" << "import";
-    QTest::addRow("button") << "button" << "import";
-    QTest::addRow("Ctrl+Escape") << "Ctrl+Escape" << "cancel";
-    QTest::addRow("Escape") << "Escape" << "closed";
-    QTest::addRow("Shift+Return") << "Shift+Return" << "none";
+    QTest::addRow("Return") << "Return"
+                            << "import";
+    QTest::addRow("Ctrl+Return") << "Ctrl+Return"
+                                 << "import";
+    QTest::addRow("button") << "button"
+                            << "import";
+    QTest::addRow("Ctrl+Escape") << "Ctrl+Escape"
+                                 << "cancel";
+    QTest::addRow("Escape") << "Escape"
+                            << "closed";
+    QTest::addRow("Shift+Return") << "Shift+Return"
+                                  << "none";
 }
 
 void TestDOIImportPanels::confirmationKeys()

@@ -64,8 +64,8 @@ void TestDOIImportRules::authors_data()
     QTest::addRow("family without given")
         << QByteArray(R"({"author":[{"family":"Martin","given":null}]})")
         << S(QStringLiteral("Martin"));
-    QTest::addRow("no usable name") << QByteArray(R"({"author":[{"given":"A"},{}]})")
-                                    << S(QString());
+    QTest::addRow("no usable name")
+        << QByteArray(R"({"author":[{"given":"A"},{}]})") << S(QString());
     QTest::addRow("every author listed")
         << QByteArray(R"({"author":[{"family":"A"},{"family":"B"},{"family":"C"},{"family":"D"},)"
                       R"({"family":"E"},{"family":"F"},{"family":"G"}]})")
@@ -76,8 +76,7 @@ void TestDOIImportRules::authors()
 {
     QFETCH(QByteArray, csl);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(DOIImportFlow::cslAuthors(item(csl.isEmpty() ? nullptr : csl.constData())),
-             expected);
+    QCOMPARE(DOIImportFlow::cslAuthors(item(csl.isEmpty() ? nullptr : csl.constData())), expected);
 }
 
 void TestDOIImportRules::year_data()
@@ -190,17 +189,19 @@ void TestDOIImportRules::validate_data()
     QTest::addRow("tab and no-break spaces")
         << QStringLiteral("\t\u00A010.1038/nature12345\u2003\u3000")
         << S(QStringLiteral("10.1038/nature12345"));
-    QTest::addRow("final semicolon") << QStringLiteral("10.1/abc;") << S(QStringLiteral("10.1/abc"));
+    QTest::addRow("final semicolon")
+        << QStringLiteral("10.1/abc;") << S(QStringLiteral("10.1/abc"));
     QTest::addRow("leading colon") << QStringLiteral(":10.1/abc") << S(QStringLiteral("10.1/abc"));
-    QTest::addRow("run of punctuation") << QStringLiteral(".,;:10.1/abc:;,.")
-                                        << S(QStringLiteral("10.1/abc"));
+    QTest::addRow("run of punctuation")
+        << QStringLiteral(".,;:10.1/abc:;,.") << S(QStringLiteral("10.1/abc"));
     QTest::addRow("space then full stop keeps the space")
         << QStringLiteral("10.1/abc .") << S(QStringLiteral("10.1/abc "));
-    QTest::addRow("line break is not a space") << QStringLiteral("10.1/abc\n") << S(QStringLiteral("10.1/abc\n"));
+    QTest::addRow("line break is not a space")
+        << QStringLiteral("10.1/abc\n") << S(QStringLiteral("10.1/abc\n"));
     QTest::addRow("10. alone") << QStringLiteral("10.") << S();
     QTest::addRow("10.1") << QStringLiteral("10.1") << S(QStringLiteral("10.1"));
-    QTest::addRow("resolver address") << QStringLiteral("https://doi.org/10.1038/nature12345")
-                                      << S();
+    QTest::addRow("resolver address")
+        << QStringLiteral("https://doi.org/10.1038/nature12345") << S();
     QTest::addRow("doi label") << QStringLiteral("doi:10.1038/nature12345") << S();
     QTest::addRow("upper-case prefix is not 10.") << QStringLiteral("DOI 10.1/x") << S();
     QTest::addRow("empty") << QString() << S();

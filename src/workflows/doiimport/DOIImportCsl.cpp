@@ -42,9 +42,9 @@ std::optional<QString> DOIImportFlow::cslAuthors(const std::optional<QJsonObject
         const QJsonValue given = person.value(QLatin1StringView("given"));
         const QJsonValue literal = person.value(QLatin1StringView("literal"));
         if (family.isString()) {
-            names.append(given.isString() ? family.toString() + QStringLiteral(", ") +
-                                                given.toString()
-                                          : family.toString());
+            names.append(given.isString()
+                             ? family.toString() + QStringLiteral(", ") + given.toString()
+                             : family.toString());
         } else if (literal.isString()) {
             names.append(literal.toString());
         }

@@ -26,8 +26,8 @@ QString DOIImportFlow::duplicateText()
     return QStringLiteral("Cette référence est déjà présente dans votre dovadathèque.");
 }
 
-DOIImportFlow::DOIImportFlow(PanelServices services, std::function<void()> onClose,
-                             Phase initial, QObject *parent)
+DOIImportFlow::DOIImportFlow(PanelServices services, std::function<void()> onClose, Phase initial,
+                             QObject *parent)
     : QObject(parent), m_services(services), m_onClose(std::move(onClose))
 {
     setPhase(std::move(initial));
@@ -87,8 +87,8 @@ void DOIImportFlow::setPhase(Phase phase)
         QCoro::Task<> task = fetch(loading->doi);
         Q_UNUSED(task)
     } else if (const auto *importing = std::get_if<Importing>(&m_phase)) {
-        QCoro::Task<> task = doImport(importing->doi, importing->csl, importing->groupIds,
-                                      importing->dovadaIds);
+        QCoro::Task<> task =
+            doImport(importing->doi, importing->csl, importing->groupIds, importing->dovadaIds);
         Q_UNUSED(task)
     }
     emit phaseChanged();
@@ -153,8 +153,8 @@ QCoro::Task<> DOIImportFlow::fetch(QString doi)
     const QJsonDocument document = QJsonDocument::fromJson(cslText.toUtf8());
     if (document.isObject())
         csl = document.object();
-    self->setPhase(Confirmation{doi, std::move(csl), std::move(groups), std::move(dovadas),
-                                isDuplicate});
+    self->setPhase(
+        Confirmation{doi, std::move(csl), std::move(groups), std::move(dovadas), isDuplicate});
 }
 
 QCoro::Task<> DOIImportFlow::doImport(QString doi, std::optional<QJsonObject> csl,

@@ -110,8 +110,8 @@ QWidget *DOIImportFlowView::makePage()
     }
 
     if (const auto *managed = std::get_if<DOIImportFlow::Managed>(&phase))
-        return new DOIManageView(managed->idRef, managed->ident, [flow] { flow->close(); },
-                                 flow->services());
+        return new DOIManageView(
+            managed->idRef, managed->ident, [flow] { flow->close(); }, flow->services());
 
     if (const auto *failed = std::get_if<DOIImportFlow::Failed>(&phase))
         return failedPage(*failed);
@@ -186,8 +186,7 @@ QWidget *DOIImportFlowView::failedPage(const DOIImportFlow::Failed &failed)
         retry->setAccessibleName(QStringLiteral("Réessayer l'enregistrement"));
         buttons.append(retry);
     }
-    QPushButton *close =
-        cancelButton(QStringLiteral("Fermer"), page, [flow] { flow->close(); });
+    QPushButton *close = cancelButton(QStringLiteral("Fermer"), page, [flow] { flow->close(); });
     close->setAccessibleName(QStringLiteral("Fermer la fenêtre"));
     buttons.append(close);
 

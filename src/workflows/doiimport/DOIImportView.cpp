@@ -13,8 +13,8 @@
 
 namespace veltrane {
 
-DOIImportView::DOIImportView(Content content, ImportAction onImport,
-                             std::function<void()> onCancel, QWidget *parent)
+DOIImportView::DOIImportView(Content content, ImportAction onImport, std::function<void()> onCancel,
+                             QWidget *parent)
     : QWidget(parent), m_content(std::move(content)), m_onImport(std::move(onImport)),
       m_onCancel(std::move(onCancel))
 {
@@ -63,9 +63,9 @@ DOIImportView::DOIImportView(Content content, ImportAction onImport,
     column->addWidget(essentials);
     column->addSpacing(Theme::Spacing::block + 4);
 
-    m_dovadasSection = new CheckboxSection(QStringLiteral("Dovadagraphies"),
-                                           selectableItems(m_content.dovadas),
-                                           QStringLiteral("Aucune dovadagraphie disponible."));
+    m_dovadasSection =
+        new CheckboxSection(QStringLiteral("Dovadagraphies"), selectableItems(m_content.dovadas),
+                            QStringLiteral("Aucune dovadagraphie disponible."));
     m_groupsSection =
         new CheckboxSection(QStringLiteral("Groupes"), selectableItems(m_content.groups),
                             QStringLiteral("Aucun groupe disponible."));

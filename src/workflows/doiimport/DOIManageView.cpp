@@ -12,8 +12,7 @@
 namespace veltrane {
 
 DOIManageView::DOIManageView(qint64 idRef, std::optional<QString> ident,
-                             std::function<void()> onClose, PanelServices services,
-                             QWidget *parent)
+                             std::function<void()> onClose, PanelServices services, QWidget *parent)
     : QWidget(parent)
 {
     Theme::applyPanelLook(this);

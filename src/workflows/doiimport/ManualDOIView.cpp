@@ -41,17 +41,17 @@ ManualDOIView::ManualDOIView(std::function<void(const QString &)> onImport, QWid
     m_errorLabel = new QLabel;
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(Theme::Font::caption());
-    m_errorLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
 
-    m_cancelButton = veltrane::cancelButton(QStringLiteral("Annuler"), this,
-                                  [this] { m_onImport(QString()); });
+    m_cancelButton =
+        veltrane::cancelButton(QStringLiteral("Annuler"), this, [this] { m_onImport(QString()); });
     m_saveButton = prominentButton(QStringLiteral("Enregistrer"), this, [this] {
         if (m_model.canSave())
             validate();
     });
     m_saveButton->setAccessibleName(QStringLiteral("Enregistrer la référence"));
-    m_saveButton->setAccessibleDescription(QStringLiteral("Bouton par défaut, activable avec Entrée"));
+    m_saveButton->setAccessibleDescription(
+        QStringLiteral("Bouton par défaut, activable avec Entrée"));
 
     auto *column = new QVBoxLayout(this);
     const int margin = Theme::Spacing::panelMargin;

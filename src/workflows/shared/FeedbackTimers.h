@@ -48,11 +48,10 @@ public:
     {
         m_now += by;
         for (;;) {
-            auto next = std::min_element(m_pending.begin(), m_pending.end(),
-                                         [](const Pending &a, const Pending &b) {
-                                             return std::tie(a.due, a.sequence) <
-                                                    std::tie(b.due, b.sequence);
-                                         });
+            auto next = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                    return std::tie(a.due, a.sequence) < std::tie(b.due, b.sequence);
+                });
             if (next == m_pending.end() || next->due > m_now)
                 return;
             Pending fired = std::move(*next);

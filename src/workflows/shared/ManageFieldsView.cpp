@@ -76,11 +76,11 @@ ManageFieldsView::ManageFieldsView(qint64 idRef, std::optional<QString> ident,
     m_noteEditor->setFixedHeight(noteHeight);
     m_noteEditor->setTabChangesFocus(true);
     m_noteEditor->setAccessibleName(QStringLiteral("Note personnelle sur cette référence"));
-    m_noteEditor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1;"
-                                               " border: 1px solid %2; border-radius: %3px; }")
-                                    .arg(Theme::Field::background().name(),
-                                         Theme::Field::border().name())
-                                    .arg(Theme::Spacing::cornerRadius));
+    m_noteEditor->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1;"
+                       " border: 1px solid %2; border-radius: %3px; }")
+            .arg(Theme::Field::background().name(), Theme::Field::border().name())
+            .arg(Theme::Spacing::cornerRadius));
     column->addWidget(m_noteEditor);
     connect(m_noteEditor, &QPlainTextEdit::textChanged, this,
             [this] { m_model->setNote(m_noteEditor->toPlainText()); });
