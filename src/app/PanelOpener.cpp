@@ -9,7 +9,8 @@
 
 namespace veltrane {
 
-PanelOpener::PanelOpener(Services services, QObject *parent) : QObject(parent), m_services(services)
+PanelOpener::PanelOpener(Services services, QObject *parent)
+    : QObject(parent), m_services(services)
 {
     Q_ASSERT(m_services.windows && m_services.service);
     connect(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged, this,

@@ -42,8 +42,14 @@ QWidget *pageFrame(QVBoxLayout **column)
 
 DOIImportFlowView::DOIImportFlowView(PanelServices services, std::function<void()> onClose,
                                      std::optional<QString> doi, QWidget *parent)
+    : DOIImportFlowView(services, std::move(onClose), initialPhase(doi), parent)
+{
+}
+
+DOIImportFlowView::DOIImportFlowView(PanelServices services, std::function<void()> onClose,
+                                     DOIImportFlow::Phase initial, QWidget *parent)
     : QWidget(parent),
-      m_flow(new DOIImportFlow(services, std::move(onClose), initialPhase(doi), this))
+      m_flow(new DOIImportFlow(services, std::move(onClose), std::move(initial), this))
 {
     Theme::applyPanelLook(this);
     m_layout = new QVBoxLayout(this);

@@ -27,6 +27,9 @@ public:
     // Starts in the entry without a DOI, and fetching with one.
     DOIImportFlowView(PanelServices services, std::function<void()> onClose,
                       std::optional<QString> doi, QWidget *parent = nullptr);
+    // Starts in any phase; a loading or importing phase starts its task at once.
+    DOIImportFlowView(PanelServices services, std::function<void()> onClose,
+                      DOIImportFlow::Phase initial, QWidget *parent = nullptr);
 
     DOIImportFlow &flow() const { return *m_flow; }
     // The page of the phase on display.
