@@ -53,6 +53,19 @@ QCoro::Task<> signIn(VeltraService *service, bool *done)
     *done = true;
 }
 
+// The same requests without any panel: the three fetches together, then the duplicate check.
+QCoro::Task<> bareSequence(VeltraService *service, bool *done)
+{
+    auto csl = service->fetchCSL(doi);
+    auto groups = service->fetchGroups();
+    auto dovadas = service->fetchDovadagraphies();
+    co_await csl;
+    co_await groups;
+    co_await dovadas;
+    co_await service->checkDuplicate(doi);
+    *done = true;
+}
+
 DOIImportFlowView *shownFlow()
 {
     ClosableWindow *window = ImportWindowManager::shared().window();
@@ -142,8 +155,8 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         panels.showDOIImport(doi);
-        DOIImportFlowView *view = qobject_cast<DOIImportFlowView *>(
-            ImportWindowManager::shared().window()->content());
+        DOIImportFlowView *view =
+            qobject_cast<DOIImportFlowView *>(ImportWindowManager::shared().window()->content());
         if (!spinUntil([view] {
                 return std::holds_alternative<DOIImportFlow::Confirmation>(view->flow().phase());
             }))
@@ -152,6 +165,19 @@ int main(int argc, char **argv)
         loadingToConfirmation.add(timer.nsecsElapsed() / 1e6);
     }
     ImportWindowManager::shared().closeCurrent();
+
+    // What the stand-in and the network take for the same requests, without the panel.
+    Figures bare;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        QCoro::Task<> task = bareSequence(&service, &done);
+        Q_UNUSED(task)
+        if (!spinUntil([&done] { return done; }))
+            return 1;
+        bare.add(timer.nsecsElapsed() / 1e6);
+    }
 
     const double floor = std::max(crossrefMs, listsMs) + duplicateMs;
     const double median = loadingToConfirmation.median();
@@ -163,6 +189,8 @@ int main(int argc, char **argv)
                 floor, crossrefMs + 2 * listsMs + duplicateMs);
     std::printf("  ratio (median / %.0f ms): %.3f (target <= 1.05); worst run: %.3f\n", floor,
                 median / floor, loadingToConfirmation.max() / floor);
+    std::printf("  the same requests without the panel: median %.1f ms (ratio %.3f)\n",
+                bare.median(), bare.median() / floor);
     std::printf("menu item to panel shown: median %.1f ms, max %.1f ms (target <= 50 ms)\n",
                 menuToPanel.median(), menuToPanel.max());
     return 0;
