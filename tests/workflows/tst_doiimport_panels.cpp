@@ -6,6 +6,7 @@
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 #include "workflows/doiimport/DOIImportView.h"
+#include "workflows/doiimport/DOIManageView.h"
 #include "workflows/doiimport/ManualDOIView.h"
 #include "workflows/shared/CheckboxSection.h"
 
@@ -33,6 +34,8 @@ private slots:
     void confirmationKeys_data();
     void confirmationKeys();
     void confirmationWithoutLists();
+    void managedPanelKeys_data();
+    void managedPanelKeys();
 
 private:
     void presentAndWait(QWidget *panel);
@@ -260,6 +263,38 @@ void TestDOIImportPanels::confirmationWithoutLists()
     QTest::mouseClick(view->saveButton(), Qt::LeftButton);
     QCOMPARE(imports.size(), 1);
     QVERIFY(imports.first().first.isEmpty() && imports.first().second.isEmpty());
+}
+
+void TestDOIImportPanels::managedPanelKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("closes");
+    QTest::addRow("Terminé") << "button" << 1;
+    QTest::addRow("Ctrl+Escape") << "Ctrl+Escape" << 1;
+    QTest::addRow("Escape") << "Escape" << 0;
+}
+
+void TestDOIImportPanels::managedPanelKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(int, closes);
+    int closed = 0;
+    auto *view = new DOIManageView(7, QStringLiteral("Martin2021a"), [&closed] { ++closed; }, {});
+    presentAndWait(view);
+    QCOMPARE(view->width(), 460);
+    QCOMPARE(view->doneButton()->text(), QStringLiteral("Terminé"));
+    QCOMPARE(view->doneButton()->accessibleName(), QStringLiteral("Fermer"));
+    QWidget *target = m_manager->window()->focusWidget();
+    QVERIFY(target);
+    if (key == u"button")
+        QTest::mouseClick(view->doneButton(), Qt::LeftButton);
+    else if (key == u"Ctrl+Escape")
+        QTest::keyClick(target, Qt::Key_Escape, Qt::ControlModifier);
+    else
+        QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(closed, closes);
+    // Escape is the window's own: it closes without the panel's callback.
+    QCOMPARE(m_manager->window()->isVisible(), closes == 1);
 }
 
 QTEST_MAIN(TestDOIImportPanels)
