@@ -92,10 +92,11 @@ void TestDOIImportUser::savesATypedDOIFromTheStatusMenu()
     Q_UNUSED(signIn)
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, slow);
     DelegateRig rig(&service);
+    // Showing the menu window may already verify the session: counted from here on.
+    QSignalSpy verificationsStarted(rig.delegate.get(), &AppDelegate::menuVerificationStarted);
     auto *front = new FallbackStatusFront(rig.delegate.get());
     rig.delegate->setupStatusItem(front);
     QCoreApplication::processEvents();
-    const qsizetype logStart = m_standin.requests().size();
 
     // The status menu's DOI item opens the entry.
     QPushButton *item =
@@ -137,22 +138,31 @@ void TestDOIImportUser::savesATypedDOIFromTheStatusMenu()
                           QStringLiteral("Son_Validation")}));
 
     QStringList log;
-    for (const QString &line : m_standin.requests().mid(logStart))
+    // Everything after the sign-in request.
+    const QStringList requests = m_standin.requests();
+    qsizetype logStart = 0;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).startsWith(QStringLiteral("POST /Ajax/Login.php ")))
+            logStart = i + 1;
+    }
+    QVERIFY(logStart > 0);
+    for (const QString &line : requests.mid(logStart))
         log.append(withoutSession(line));
     const QString idRef = QString::number(managed.idRef);
-    // Choosing the item opened the menu, which verifies the session; the metadata and the two
-    // lists are then fetched together. These four may arrive in any order.
-    QStringList fetches = log.mid(0, 4);
+    // The sign-in refreshes the account name once, opening the menu may verify the session
+    // (when a verification is due), and the metadata and the two lists are fetched together:
+    // these requests may arrive in any order.
+    const int verifications = int(verificationsStarted.size());
+    const int sessionReads = 1 + verifications;
+    QStringList fetches = log.mid(0, 3 + sessionReads);
     fetches.sort();
-    QCOMPARE(fetches, (QStringList{
-                          QStringLiteral("GET /works/10.1000/vt.2021.001/transform/application/"
-                                         "vnd.citationstyles.csl+json "),
-                          QStringLiteral("POST /Ajax/InfoLogin.php"),
-                          QStringLiteral("POST /Ajax/InfoLogin.php"),
-                          QStringLiteral("POST /Ajax/InfoLogin.php"),
-                      }));
-    QCOMPARE(log.size(), 9);
-    log.removeFirst();
+    QStringList expectedFetches{QStringLiteral("GET /works/10.1000/vt.2021.001/transform/"
+                                               "application/vnd.citationstyles.csl+json ")};
+    for (int i = 0; i < 2 + sessionReads; ++i)
+        expectedFetches.append(QStringLiteral("POST /Ajax/InfoLogin.php"));
+    QCOMPARE(fetches, expectedFetches);
+    QCOMPARE(log.size(), 8 + sessionReads);
+    log.remove(0, sessionReads);
     QCOMPARE(log.at(3), QStringLiteral("POST /Ajax/VTReferenceDoublon.php Reference=") +
                             QString::fromLatin1(
                                 formEncode(QStringLiteral(R"({"DOI":"10.1000/vt.2021.001"})"))));
