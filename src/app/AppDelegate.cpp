@@ -312,8 +312,14 @@ void AppDelegate::showManualImport()
 
 void AppDelegate::showDOIImport()
 {
-    if (m_services.showDOIImport)
-        m_services.showDOIImport(std::nullopt);
+    // The menu action returns at once; the panel opens from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_services.showDOIImport)
+                m_services.showDOIImport(std::nullopt);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::confirmPendingDOI()

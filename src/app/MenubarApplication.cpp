@@ -110,9 +110,13 @@ int runMenubarApp(int argc, char **argv)
     services.opener = &opener;
     services.clock = &clock;
     services.updater = &updater;
-    PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
+    PanelOpener panels(
+        {&ImportWindowManager::shared(), &VeltraService::shared(), &sound, &announcer});
     services.showSignIn = [&panels](std::function<void()> afterSignIn) {
         panels.showAuth(std::move(afterSignIn));
+    };
+    services.showDOIImport = [&panels](std::optional<QString> doi) {
+        panels.showDOIImport(std::move(doi));
     };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so

@@ -6,6 +6,7 @@
 #include "service/VeltraService.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
+#include "workflows/doiimport/DOIImportFlowView.h"
 #include "workflows/signin/AuthView.h"
 
 namespace veltrane {
@@ -29,6 +30,14 @@ void PanelOpener::showAuth(std::function<void()> afterSignIn)
     };
     windows.present(new AuthView(std::move(onSuccess), m_services.service));
     qCInfo(lcApp) << "sign-in panel shown";
+}
+
+void PanelOpener::showDOIImport(std::optional<QString> doi)
+{
+    ImportWindowManager &windows = *m_services.windows;
+    windows.closeCurrent();
+    const PanelServices services{m_services.service, m_services.sound, m_services.announcer};
+    windows.present(new DOIImportFlowView(services, windows.closeAction(), std::move(doi)));
 }
 
 // A sign-in that succeeds in one panel while the user opened another one leaves that other

@@ -56,9 +56,11 @@ inline QCoro::Task<> verifyOnce(VeltraService *service, bool *done)
 // An AppDelegate wired to recording fakes, a manual clock and a service of the test's choice.
 struct DelegateRig
 {
-    // realSignInPanel: the sign-in action opens the real panel (and is still counted).
-    explicit DelegateRig(VeltraService *service, bool realSignInPanel = false)
-        : panels({&ImportWindowManager::shared(), service})
+    // The panel actions are recorded in `opened`; realSignInPanel and realDOIPanel: they also
+    // open the real panels.
+    explicit DelegateRig(VeltraService *service, bool realSignInPanel = false,
+                         bool realDOIPanel = true)
+        : panels({&ImportWindowManager::shared(), service, &sound, &announcer})
     {
         AppDelegate::Services s;
         s.service = service;
@@ -73,8 +75,10 @@ struct DelegateRig
             if (realSignInPanel)
                 panels.showAuth(std::move(afterSignIn));
         };
-        s.showDOIImport = [this](std::optional<QString> doi) {
+        s.showDOIImport = [this, realDOIPanel](std::optional<QString> doi) {
             opened.append(doi ? QStringLiteral("doi:") + *doi : QStringLiteral("doi"));
+            if (realDOIPanel)
+                panels.showDOIImport(std::move(doi));
         };
         s.quit = [this] { ++quitRequested; };
         s.registerExtension = [this] { ++registrations; };

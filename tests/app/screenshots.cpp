@@ -6,14 +6,24 @@
 #include "app/StatusMenuModel.h"
 #include "platform/AppIdentity.h"
 #include "service/Preferences.h"
-#include "workflows/signin/AuthView.h"
+#include "service/VeltraService.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 #include "windows/Screenshot.h"
+#include "workflows/doiimport/DOIImportFlowView.h"
+#include "workflows/doiimport/DOIManageView.h"
+#include "workflows/doiimport/ManualDOIView.h"
+#include "workflows/shared/ManageFieldsView.h"
+#include "workflows/signin/AuthView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -74,6 +84,97 @@ bool renderFallbackSignIn(const QDir &out, const QString &name)
     return renderToPng(&window, out.filePath(name));
 }
 
+using Flow = DOIImportFlow;
+
+// One phase of the DOI import panel in its window. The service listens but never answers, so
+// the busy phases stay on screen.
+bool renderDOIPhase(const QDir &out, const QString &name, VeltraService *service, Flow::Phase phase,
+                    const std::function<void(DOIImportFlowView *)> &prepare = {})
+{
+    ClosableWindow window;
+    window.setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
+    auto *view = new DOIImportFlowView(
+        {service, nullptr, nullptr}, [] {}, std::move(phase));
+    window.setContent(view);
+    window.show();
+    QCoreApplication::processEvents();
+    if (prepare)
+        prepare(view);
+    QCoreApplication::processEvents();
+    window.adjustSize();
+    return renderToPng(&window, out.filePath(name));
+}
+
+QJsonObject longRecord()
+{
+    QJsonArray authors;
+    const char *names[][2] = {{"Martin", "Camille"},  {"Dubois", "Léa"},
+                              {"Nguyễn", "Thị Mai"},  {"Ó Súilleabháin", "Seán"},
+                              {"Bernard", "Hugo"},    {"Moreau", "Inès"},
+                              {"Kowalczyk", "Zofia"}, {"Lefèvre", "Jean-Baptiste"}};
+    for (const auto &name : names)
+        authors.append(QJsonObject{{"family", QString::fromUtf8(name[0])},
+                                   {"given", QString::fromUtf8(name[1])}});
+    authors.append(QJsonObject{{"literal", "Consortium européen des corpus oraux"}});
+    return QJsonObject{
+        {"title", "Annoter les corpus oraux à grande échelle : méthodes, outils et retours "
+                  "d'expérience de dix ans de transcriptions partagées entre laboratoires"},
+        {"container-title", "Revue de linguistique appliquée et de sciences du langage"},
+        {"author", authors},
+        {"issued", QJsonObject{{"date-parts", QJsonArray{QJsonArray{2021, 6}}}}},
+    };
+}
+
+bool renderDOIPhases(const QDir &out)
+{
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    VeltraService service(nowhere, nowhere, nowhere);
+    const QString doi = QStringLiteral("10.1000/vt.2021.001");
+
+    bool ok = renderDOIPhase(out, QStringLiteral("doi-entry.png"), &service, Flow::Entry{});
+    ok = renderDOIPhase(out, QStringLiteral("doi-entry-error.png"), &service, Flow::Entry{},
+                        [](DOIImportFlowView *view) {
+                            auto *entry = qobject_cast<ManualDOIView *>(view->page());
+                            entry->doiField()->setText(QStringLiteral("doi:10.1038/nature12345"));
+                            entry->validate();
+                        }) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-loading.png"), &service, Flow::Loading{doi}) && ok;
+    const QList<VeltraGroup> groups{{"12", "Laboratoire de phonétique"},
+                                    {"13", "Équipe corpus"},
+                                    {"14", "Séminaire doctoral 2021–2022"}};
+    const QList<VeltraDovadagraphy> dovadas{{"3", "Thèse — chapitre 2"},
+                                            {"4", "Article pour la revue"}};
+    ok = renderDOIPhase(out, QStringLiteral("doi-confirmation-duplicate.png"), &service,
+                        Flow::Confirmation{doi, longRecord(), groups, dovadas, true},
+                        [](DOIImportFlowView *view) {
+                            for (QCheckBox *box : view->page()->findChildren<QCheckBox *>())
+                                box->setChecked(box->text().startsWith(u"Th"));
+                        }) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-confirmation-empty-lists.png"), &service,
+                        Flow::Confirmation{doi, std::nullopt, {}, {}, false}) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-importing.png"), &service,
+                        Flow::Importing{doi, std::nullopt, {}, {}}) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-managed-copied.png"), &service,
+                        Flow::Managed{1002, QStringLiteral("Martin2021a")},
+                        [](DOIImportFlowView *view) {
+                            qobject_cast<DOIManageView *>(view->page())->fields()->copyIdent();
+                        }) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-failed-retry.png"), &service,
+                        Flow::Failed{QStringLiteral("Erreur HTTP 404"), doi}) &&
+         ok;
+    ok = renderDOIPhase(out, QStringLiteral("doi-failed-duplicate.png"), &service,
+                        Flow::Failed{Flow::duplicateText(), std::nullopt}) &&
+         ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +195,7 @@ int main(int argc, char **argv)
     ok = renderFallback(out, QStringLiteral("no-tray-window-signed-out.png"), signedOut) && ok;
     ok = renderFallback(out, QStringLiteral("no-tray-window-signed-in.png"), signedIn) && ok;
     ok = renderFallbackSignIn(out, QStringLiteral("no-tray-window-after-sign-in.png")) && ok;
+    ok = renderDOIPhases(out) && ok;
     std::printf("screenshots in %s\n", qPrintable(QDir(out).absolutePath()));
     return ok ? 0 : 1;
 }

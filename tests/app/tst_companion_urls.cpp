@@ -49,7 +49,7 @@ void TestCompanionUrls::init()
 
 std::unique_ptr<DelegateRig> TestCompanionUrls::makeRig()
 {
-    auto rig = std::make_unique<DelegateRig>(m_service.get());
+    auto rig = std::make_unique<DelegateRig>(m_service.get(), false, false);
     rig->delegate->setupStatusItem(nullptr);
     return rig;
 }

@@ -159,7 +159,7 @@ void TestSecondLaunch::secondLaunchHandsOverItsArgumentsAndExits()
     storeSession(u"jeton"_qs);
     const QUrl nowhere(u"http://127.0.0.1:9"_qs);
     VeltraService service(nowhere, nowhere, nowhere);
-    DelegateRig rig(&service);
+    DelegateRig rig(&service, false, false);
     rig.delegate->setupStatusItem(nullptr);
     SingleInstance primary(m_root->filePath(u"run"_qs));
     QVERIFY(primary.tryLock());
