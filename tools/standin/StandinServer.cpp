@@ -45,9 +45,10 @@ void StandinServer::handle(HttpConnection *connection, const HttpRequest &reques
     m_log.write(request);
     QString routeName;
     const HttpResponse response = route(request, &routeName);
-    const HttpResponse faulted =
-        routeName.isEmpty() ? response : m_faults.apply(routeName, response);
-    const int delay = routeName.isEmpty() ? 0 : m_faults.faultFor(routeName).delayMs;
+    const RouteFault fault =
+        routeName.isEmpty() ? RouteFault() : m_faults.faultFor(routeName, ++m_routeCounts[routeName]);
+    const HttpResponse faulted = FaultPlan::apply(fault, response);
+    const int delay = fault.delayMs;
     qCDebug(lcStandin) << request.method << request.target << "->" << routeName << faulted.status;
     if (delay <= 0) {
         connection->respond(faulted);

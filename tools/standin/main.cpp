@@ -109,7 +109,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
         QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT or "
-                       "ROUTE:drop. Routes: %1.")
+                       "ROUTE:drop; ROUTE#N:... applies to the route's N-th request only. "
+                       "Routes: %1.")
             .arg(FaultPlan::routeNames().join(u", ")),
         QStringLiteral("ROUTE:KIND[=VALUE]"));
     const QCommandLineOption accountOption(
