@@ -3,6 +3,7 @@
 namespace veltrane {
 
 class Announcer;
+class FeedbackTimers;
 class SoundCue;
 class VeltraService;
 
@@ -14,6 +15,8 @@ struct PanelServices
     VeltraService *service = nullptr;
     SoundCue *sound = nullptr;
     Announcer *announcer = nullptr;
+    // The timers of the short feedback texts; none means real timers.
+    FeedbackTimers *timers = nullptr;
 };
 
 } // namespace veltrane
