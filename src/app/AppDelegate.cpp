@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -223,7 +224,11 @@ void AppDelegate::openContact()
 
 void AppDelegate::showManualImport()
 {
-    // The file import panel (open dialog, reading, selection list) plugs in here.
+    // Run from the event loop, not from inside the menu's own signal.
+    QTimer::singleShot(0, this, [this] {
+        if (m_services.showFileImport)
+            m_services.showFileImport();
+    });
 }
 
 void AppDelegate::showDOIImport()

@@ -38,6 +38,7 @@ public:
         DesktopOpener *opener = nullptr;
         Clock *clock = nullptr;
         std::function<void()> showSignIn;        // opens the sign-in panel
+        std::function<void()> showFileImport;    // opens the file import panel
         std::function<void()> quit;              // ends the application
         std::function<void()> registerExtension; // writes the browser host manifests
         std::optional<QString> version;          // the application's short version

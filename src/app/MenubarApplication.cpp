@@ -90,8 +90,10 @@ int runMenubarApp(int argc, char **argv)
     services.announcer = &announcer;
     services.opener = &opener;
     services.clock = &clock;
-    PanelOpener panels({&ImportWindowManager::shared(), &VeltraService::shared()});
+    PanelOpener panels(
+        {&ImportWindowManager::shared(), &VeltraService::shared(), &sound, &announcer});
     services.showSignIn = [&panels] { panels.showAuth(); };
+    services.showFileImport = [&panels] { panels.showFileImport(); };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
     // the status item never waits on the disk. The global pool is drained when the application

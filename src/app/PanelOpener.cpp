@@ -4,6 +4,7 @@
 #include "service/VeltraService.h"
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
+#include "workflows/fileimport/FileImportView.h"
 #include "workflows/signin/AuthView.h"
 
 namespace veltrane {
@@ -21,6 +22,14 @@ void PanelOpener::showAuth()
     ImportWindowManager &windows = *m_services.windows;
     windows.closeCurrent();
     windows.present(new AuthView(windows.closeAction(), m_services.service));
+}
+
+void PanelOpener::showFileImport()
+{
+    ImportWindowManager &windows = *m_services.windows;
+    windows.closeCurrent();
+    windows.present(new FileImportView(
+        PanelServices{m_services.service, m_services.sound, m_services.announcer}));
 }
 
 // A sign-in that succeeds in one panel while the user opened another one leaves that other

@@ -4,7 +4,9 @@
 
 namespace veltrane {
 
+class Announcer;
 class ImportWindowManager;
+class SoundCue;
 class VeltraService;
 
 // The one place that opens panels. Each operation closes the current panel window and presents
@@ -18,12 +20,16 @@ public:
     {
         ImportWindowManager *windows = nullptr;
         VeltraService *service = nullptr;
+        SoundCue *sound = nullptr;
+        Announcer *announcer = nullptr;
     };
 
     explicit PanelOpener(Services services, QObject *parent = nullptr);
 
     // The sign-in panel; it closes its window once the user is signed in.
     void showAuth();
+    // The file import panel, in its initial state.
+    void showFileImport();
 
     const Services &services() const { return m_services; }
 

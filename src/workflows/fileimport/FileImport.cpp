@@ -243,6 +243,17 @@ QString FileImport::retryFailedLabel(int count)
     return count == 1 ? QStringLiteral("Réessayer l'échec") : QStringLiteral("Réessayer les échecs");
 }
 
+QString FileImport::skippedFilesText(const QList<SkippedFile> &skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    QStringList lines{skipped.size() == 1 ? QStringLiteral("Fichier ignoré :")
+                                          : QStringLiteral("Fichiers ignorés :")};
+    for (const SkippedFile &file : skipped)
+        lines << file.fileName + QStringLiteral(" : ") + file.reason;
+    return lines.join(u'\n');
+}
+
 QString FileImport::doneAnnouncement() const
 {
     const auto *done = std::get_if<Done>(&m_phase);

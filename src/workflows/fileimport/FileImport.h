@@ -132,6 +132,8 @@ public:
     static QString failedSpokenLabel(int failed);
     static QString notSavedHeading(int count);
     static QString retryFailedLabel(int count);
+    // The files of the last choice that gave nothing, one line each with the reason.
+    static QString skippedFilesText(const QList<SkippedFile> &skipped);
     // What the done phase says, as one text for a screen reader.
     QString doneAnnouncement() const;
 
