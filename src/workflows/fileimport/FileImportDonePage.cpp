@@ -46,7 +46,10 @@ FileImportDonePage::FileImportDonePage(FileImport &model, PanelServices services
     m_savedArea->setWidgetResizable(true);
     m_savedArea->setFrameShape(QFrame::NoFrame);
     m_savedArea->setMaximumHeight(savedListMaxHeight);
+    m_savedArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                              " { background: transparent; }"));
     auto *savedContent = new QWidget;
+    savedContent->setAutoFillBackground(false);
     m_savedColumn = new QVBoxLayout(savedContent);
     m_savedColumn->setContentsMargins(0, 0, 0, 0);
     m_savedColumn->setSpacing(Theme::Spacing::block);
@@ -118,6 +121,11 @@ void FileImportDonePage::render()
         item->setForeground(entry.duplicate ? Theme::Color::duplicate() : Theme::Color::error());
         m_notSavedList->addItem(item);
     }
+    // As high as its rows, up to its limit; it scrolls beyond.
+    const int rowHeight = notSaved.isEmpty() ? 0 : m_notSavedList->sizeHintForRow(0);
+    m_notSavedList->setFixedHeight(
+        std::min(notSavedListMaxHeight,
+                 int(notSaved.size()) * rowHeight + 2 * m_notSavedList->frameWidth() + 4));
     m_notSavedHeading->setText(FileImport::notSavedHeading(int(notSaved.size())));
     m_notSavedHeading->setVisible(!notSaved.isEmpty());
     m_notSavedList->setVisible(!notSaved.isEmpty());
@@ -158,6 +166,10 @@ void FileImportDonePage::addSavedRows()
         rowColumn->addWidget(new ManageFieldsView(reference.id, reference.ident, m_services));
         m_savedColumn->insertWidget(m_savedColumn->count() - 1, row);
     }
+    // The area takes the height of its rows up to its limit, so that a short summary is not
+    // squeezed into a scrolling strip.
+    const int wanted = m_savedArea->widget()->sizeHint().height();
+    m_savedArea->setFixedHeight(std::min(savedListMaxHeight, wanted));
 }
 
 } // namespace veltrane

@@ -118,6 +118,10 @@ void FileImportListPage::renderCounts()
     m_countLabel->setAccessibleName(FileImport::countSpokenLabel(selected, total));
     m_selectAllButton->setText(FileImport::selectAllLabel(entries.allSelected()));
     m_saveButton->setEnabled(selected > 0);
+    // As high as its rows, up to its limit; it scrolls beyond.
+    const int rowHeight = total > 0 ? m_entryView->sizeHintForRow(0) : 0;
+    m_entryView->setFixedHeight(std::min(
+        entryListMaxHeight, std::max(1, total) * rowHeight + 2 * m_entryView->frameWidth()));
     m_saveButton->setAccessibleName(FileImport::importButtonLabel(selected));
     m_saveButton->setAccessibleDescription(
         selected > 0 ? QStringLiteral("Bouton par défaut, activable avec Entrée") : QString());
