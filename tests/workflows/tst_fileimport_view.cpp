@@ -235,7 +235,7 @@ void TestFileImportView::clickAndSpaceTickRows()
 
 void TestFileImportView::returnAndControlKeys()
 {
-    startService({"ajout:delay=50"});
+    startService({"ajout:delay=300"});
     FileImportView *view = present();
     // Ctrl+Return is the idle phase's prominent button.
     ReferenceFileDialog::answerNext(QStringList{fixture("two.RIS")});

@@ -22,6 +22,7 @@ namespace veltrane {
 namespace {
 
 constexpr int panelWidth = 460;
+constexpr int progressFrameMs = 50;
 
 QLabel *skippedFilesLabel()
 {
@@ -104,6 +105,13 @@ FileImportView::FileImportView(PanelServices services, QWidget *parent)
     auto *tickAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), m_listPage);
     tickAll->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(tickAll, &QShortcut::activated, this, [this] { m_model->selectAll(); });
+
+    m_progressFrame.setSingleShot(true);
+    m_progressFrame.setInterval(progressFrameMs);
+    QObject::connect(&m_progressFrame, &QTimer::timeout, this, [this] {
+        if (m_progressPending)
+            renderProgress();
+    });
 
     render();
 }
@@ -205,14 +213,11 @@ void FileImportView::render()
         m_pages->setCurrentWidget(m_idlePage);
     } else if (std::holds_alternative<FileImport::List>(phase)) {
         m_pages->setCurrentWidget(m_listPage);
-    } else if (const auto *importing = std::get_if<FileImport::Importing>(&phase)) {
-        m_progressBar->setRange(0, std::max(importing->total, 1));
-        m_progressBar->setValue(importing->done);
-        m_progressLabel->setText(FileImport::progressText(importing->done, importing->total));
-        const QString spoken = FileImport::progressSpokenLabel(importing->done, importing->total);
-        m_progressLabel->setAccessibleName(spoken);
-        m_progressBar->setAccessibleName(spoken);
-        m_pages->setCurrentWidget(m_importingPage);
+    } else if (std::holds_alternative<FileImport::Importing>(phase)) {
+        if (m_pages->currentWidget() != m_importingPage || !m_progressFrame.isActive())
+            renderProgress();
+        else
+            m_progressPending = true;
     } else if (std::holds_alternative<FileImport::Done>(phase)) {
         m_donePage->render();
         m_pages->setCurrentWidget(m_donePage);
@@ -221,6 +226,22 @@ void FileImportView::render()
         m_errorLabel->setAccessibleName(QStringLiteral("Erreur : ") + failed->message);
         m_pages->setCurrentWidget(m_failedPage);
     }
+}
+
+void FileImportView::renderProgress()
+{
+    m_progressPending = false;
+    const auto *importing = std::get_if<FileImport::Importing>(&m_model->phase());
+    if (!importing)
+        return;
+    m_progressBar->setRange(0, std::max(importing->total, 1));
+    m_progressBar->setValue(importing->done);
+    m_progressLabel->setText(FileImport::progressText(importing->done, importing->total));
+    const QString spoken = FileImport::progressSpokenLabel(importing->done, importing->total);
+    m_progressLabel->setAccessibleName(spoken);
+    m_progressBar->setAccessibleName(spoken);
+    m_pages->setCurrentWidget(m_importingPage);
+    m_progressFrame.start();
 }
 
 void FileImportView::renderReading(bool reading)

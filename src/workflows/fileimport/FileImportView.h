@@ -2,6 +2,7 @@
 
 #include "workflows/PanelServices.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -52,10 +53,15 @@ private:
     void prominentAction();
     void render();
     void renderReading(bool reading);
+    void renderProgress();
 
     PanelServices m_services;
     FileImport *m_model;
     bool m_shownOnce = false;
+    // Progress is drawn at most once per frame interval: a run of saves answered in a few
+    // milliseconds each would otherwise spend more time drawing than saving.
+    QTimer m_progressFrame;
+    bool m_progressPending = false;
 
     QStackedWidget *m_pages = nullptr;
     QWidget *m_idlePage = nullptr;
