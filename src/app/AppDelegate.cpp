@@ -307,7 +307,14 @@ void AppDelegate::handleOpenApp()
 
 void AppDelegate::showManualImport()
 {
-    // The file import panel (open dialog, reading, selection list) plugs in here.
+    // The menu action returns at once; the panel opens from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_services.showFileImport)
+                m_services.showFileImport();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::showDOIImport()

@@ -45,6 +45,7 @@ public:
         std::function<void(std::function<void()> afterSignIn)> showSignIn;
         // Opens the DOI import panel: the entry without a DOI, the loading with one.
         std::function<void(std::optional<QString> doi)> showDOIImport;
+        std::function<void()> showFileImport; // opens the file import panel
         std::function<void()> quit;              // ends the application
         std::function<void()> registerExtension; // writes the browser host manifests
         std::optional<QString> version;          // the application's short version

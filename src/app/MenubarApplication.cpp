@@ -118,6 +118,7 @@ int runMenubarApp(int argc, char **argv)
     services.showDOIImport = [&panels](std::optional<QString> doi) {
         panels.showDOIImport(std::move(doi));
     };
+    services.showFileImport = [&panels] { panels.showFileImport(); };
     services.quit = [] { QCoreApplication::quit(); };
     // Folder checks and synced file writes, one per known browser: kept off the main thread so
     // the status item never waits on the disk. The global pool is drained when the application

@@ -7,6 +7,7 @@
 #include "windows/ClosableWindow.h"
 #include "windows/ImportWindowManager.h"
 #include "workflows/doiimport/DOIImportFlowView.h"
+#include "workflows/fileimport/FileImportView.h"
 #include "workflows/signin/AuthView.h"
 
 namespace veltrane {
@@ -38,6 +39,14 @@ void PanelOpener::showDOIImport(std::optional<QString> doi)
     windows.closeCurrent();
     const PanelServices services{m_services.service, m_services.sound, m_services.announcer};
     windows.present(new DOIImportFlowView(services, windows.closeAction(), std::move(doi)));
+}
+
+void PanelOpener::showFileImport()
+{
+    ImportWindowManager &windows = *m_services.windows;
+    windows.closeCurrent();
+    windows.present(new FileImportView(
+        PanelServices{m_services.service, m_services.sound, m_services.announcer}));
 }
 
 // A sign-in that succeeds in one panel while the user opened another one leaves that other

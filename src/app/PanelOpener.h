@@ -36,6 +36,8 @@ public:
     void showAuth(std::function<void()> afterSignIn = {});
     // The DOI import panel: the manual entry without a DOI, fetching at once with one.
     void showDOIImport(std::optional<QString> doi);
+    // The file import panel, in its initial state.
+    void showFileImport();
 
     const Services &services() const { return m_services; }
 

@@ -1,5 +1,8 @@
-// Renders the sign-in panel, the tray menu and the window used where there is no tray into
-// PNG files, offscreen, so that their look can be reviewed without a desktop.
+// Renders the sign-in panel, the file import panel's phases, the tray menu and the window used
+// where there is no tray into PNG files, offscreen, so that their look can be reviewed without a
+// desktop.
+#include "FileImportScreenshots.h"
+
 #include "app/FallbackMenuWindow.h"
 #include "app/MainMenu.h"
 #include "app/MenuRenderer.h"
@@ -196,6 +199,7 @@ int main(int argc, char **argv)
     ok = renderFallback(out, QStringLiteral("no-tray-window-signed-in.png"), signedIn) && ok;
     ok = renderFallbackSignIn(out, QStringLiteral("no-tray-window-after-sign-in.png")) && ok;
     ok = renderDOIPhases(out) && ok;
+    ok = renderFileImportPhases(out) && ok;
     std::printf("screenshots in %s\n", qPrintable(QDir(out).absolutePath()));
     return ok ? 0 : 1;
 }

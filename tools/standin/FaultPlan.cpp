@@ -15,11 +15,21 @@ const QStringList &FaultPlan::routeNames()
 bool FaultPlan::add(const QString &faultText, QString *error)
 {
     const qsizetype colon = faultText.indexOf(u':');
-    const QString route = colon < 0 ? faultText : faultText.left(colon);
+    const QString key = colon < 0 ? faultText : faultText.left(colon);
+    const qsizetype hash = key.indexOf(u'#');
+    const QString route = hash < 0 ? key : key.left(hash);
     if (!routeNames().contains(route)) {
         *error = QStringLiteral("unknown route \"%1\" in --fault %2 (routes: %3)")
                      .arg(route, faultText, routeNames().join(u", "));
         return false;
+    }
+    if (hash >= 0) {
+        bool numeric = false;
+        const int ordinal = key.mid(hash + 1).toInt(&numeric);
+        if (!numeric || ordinal < 1) {
+            *error = QStringLiteral("--fault %1: expected ROUTE#N with N from 1").arg(faultText);
+            return false;
+        }
     }
     if (colon < 0) {
         *error = QStringLiteral("--fault %1: missing \":KIND\"").arg(faultText);
@@ -29,7 +39,7 @@ bool FaultPlan::add(const QString &faultText, QString *error)
     const qsizetype equals = kindAndValue.indexOf(u'=');
     const QString kind = equals < 0 ? kindAndValue : kindAndValue.left(equals);
     const QString value = equals < 0 ? QString() : kindAndValue.mid(equals + 1);
-    RouteFault &fault = m_faults[route];
+    RouteFault &fault = m_faults[key];
     bool ok = true;
     if (kind == u"delay" && equals >= 0) {
         const int ms = value.toInt(&ok);
@@ -73,22 +83,43 @@ bool FaultPlan::add(const QString &faultText, QString *error)
     return true;
 }
 
-HttpResponse FaultPlan::apply(const QString &route, HttpResponse response) const
+RouteFault FaultPlan::faultFor(const QString &route, int ordinal) const
 {
-    const auto it = m_faults.constFind(route);
-    if (it == m_faults.constEnd())
-        return response;
-    if (it->status)
-        response.status = *it->status;
-    if (it->body) {
-        response.body = *it->body;
+    RouteFault fault = m_faults.value(route);
+    const auto one = m_faults.constFind(route + u'#' + QString::number(ordinal));
+    if (one == m_faults.constEnd())
+        return fault;
+    if (one->delayMs > 0)
+        fault.delayMs = one->delayMs;
+    if (one->status)
+        fault.status = one->status;
+    if (one->body)
+        fault.body = one->body;
+    fault.drop = fault.drop || one->drop;
+    if (one->cutAfter) {
+        fault.cutAfter = one->cutAfter;
+        fault.stall = one->stall;
+    }
+    if (one->redirect) {
+        fault.redirect = one->redirect;
+        fault.redirectHost = one->redirectHost;
+    }
+    return fault;
+}
+
+HttpResponse FaultPlan::apply(const RouteFault &fault, HttpResponse response)
+{
+    if (fault.status)
+        response.status = *fault.status;
+    if (fault.body) {
+        response.body = *fault.body;
         response.generatedLength.reset();
     }
-    if (it->drop)
+    if (fault.drop)
         response.drop = true;
-    if (it->cutAfter) {
-        response.cutAfter = it->cutAfter;
-        response.stallAfterCut = it->stall;
+    if (fault.cutAfter) {
+        response.cutAfter = fault.cutAfter;
+        response.stallAfterCut = fault.stall;
     }
     return response;
 }

@@ -27,18 +27,21 @@ struct RouteFault
 };
 
 // The faults given on the command line, by route name. Several flags for one route combine.
+// "ROUTE#N" names only the route's N-th request (from 1), so that a test can script the outcome
+// of each save of a run; what it sets wins over the flags for the whole route.
 class FaultPlan
 {
 public:
     static const QStringList &routeNames();
 
-    // Reads one "ROUTE:KIND[=VALUE]" flag; on error returns false and sets the message.
+    // Reads one "ROUTE[#N]:KIND[=VALUE]" flag; on error returns false and sets the message.
     bool add(const QString &faultText, QString *error);
 
-    RouteFault faultFor(const QString &route) const { return m_faults.value(route); }
+    // The fault of the `ordinal`-th request (from 1) of the route.
+    RouteFault faultFor(const QString &route, int ordinal) const;
 
-    // The reply as the route's fault turns it (the delay is applied by the caller).
-    HttpResponse apply(const QString &route, HttpResponse response) const;
+    // The reply as the fault turns it (the delay is applied by the caller).
+    static HttpResponse apply(const RouteFault &fault, HttpResponse response);
 
 private:
     QHash<QString, RouteFault> m_faults;

@@ -63,16 +63,22 @@ void StandinServer::handle(HttpConnection *connection, const HttpRequest &reques
     if (moved)
         routed.target = request.target.mid(MovedPrefix.size());
     const QString routeName = routeNameOf(routed);
-    const RouteFault fault = m_faults.faultFor(routeName);
+    // Requests are counted per route for "ROUTE#N" faults; a redirected request that comes
+    // back under /moved is the same request.
+    const RouteFault fault =
+        routeName.isEmpty()
+            ? RouteFault()
+            : m_faults.faultFor(routeName, moved ? m_routeCounts.value(routeName)
+                                                 : ++m_routeCounts[routeName]);
     HttpResponse faulted;
     if (fault.redirect && !moved && !routeName.isEmpty()) {
         // Redirected, the route does not run here: it runs once the client comes back.
         faulted = redirect(request, fault);
     } else {
         const HttpResponse response = route(routed, routeName);
-        faulted = routeName.isEmpty() ? response : m_faults.apply(routeName, response);
+        faulted = FaultPlan::apply(fault, response);
     }
-    const int delay = routeName.isEmpty() ? 0 : fault.delayMs;
+    const int delay = fault.delayMs;
     qCDebug(lcStandin) << request.method << request.target << "->" << routeName << faulted.status;
     if (delay <= 0) {
         connection->respond(faulted);

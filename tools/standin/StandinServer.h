@@ -47,6 +47,7 @@ private:
     ServiceScripts m_scripts;
     MetadataRoutes m_metadata;
     FaultPlan m_faults;
+    QHash<QString, int> m_routeCounts; // requests seen per route, for "ROUTE#N" faults
     UpdateFeed m_feed;
     RequestLog m_log;
 };

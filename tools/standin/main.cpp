@@ -164,7 +164,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
         QStringLiteral("Inject a fault: ROUTE:delay=MS, ROUTE:status=CODE, ROUTE:body=TEXT, "
-                       "ROUTE:redirect=CODE[@HOST] or ROUTE:drop. Routes: %1.")
+                       "ROUTE:redirect=CODE[@HOST], ROUTE:cut=BYTES, ROUTE:stall=BYTES or "
+                       "ROUTE:drop; ROUTE#N:... applies to the route's N-th request only. "
+                       "Routes: %1.")
             .arg(FaultPlan::routeNames().join(u", ")),
         QStringLiteral("ROUTE:KIND[=VALUE]"));
     const QCommandLineOption accountOption(

@@ -96,6 +96,10 @@ void TestStandinHttp::refusesBadFlags_data()
         << QStringList{"--account", "a@b.c:pw"} << "EMAIL:PASSWORD:NAME";
     QTest::addRow("demo account again")
         << QStringList{"--account", "DEMO@veltrane.test:x:Autre"} << "already taken";
+    QTest::addRow("request number zero")
+        << QStringList{"--fault", "ajout#0:drop"} << "ROUTE#N with N from 1";
+    QTest::addRow("request number not a number")
+        << QStringList{"--fault", "ajout#first:drop"} << "ROUTE#N with N from 1";
     QTest::addRow("port out of range") << QStringList{"--port", "70000"} << "--port";
     QTest::addRow("cut without a length") << QStringList{"--fault", "installer:cut"} << "cut=BYTES";
     QTest::addRow("negative stall") << QStringList{"--fault", "installer:stall=-1"} << "expected";
@@ -260,6 +264,14 @@ void TestStandinHttp::faults_data()
         << QStringList{"crossref:drop"} << cr << E::RemoteHostClosedError << 0 << QByteArray();
     QTest::addRow("delay then drop") << QStringList{"ajout:delay=100", "ajout:drop"} << Ajout
                                      << E::RemoteHostClosedError << 0 << QByteArray();
+    QTest::addRow("the first request of the route")
+        << QStringList{"ajout#1:body={\"OK\":false}"} << Ajout << E::NoError << 200
+        << QByteArray("{\"OK\":false}");
+    QTest::addRow("a later request leaves the first untouched")
+        << QStringList{"ajout#2:drop"} << Ajout << E::NoError << 200 << QByteArray();
+    QTest::addRow("one request's status over the route's")
+        << QStringList{"note:status=503", "note#1:status=500"} << Note
+        << E::InternalServerError << 500 << QByteArray();
     QTest::addRow("another route is untouched")
         << QStringList{"infologin:drop", "crossref:status=500"} << Login << E::NoError << 200
         << QByteArray();
