@@ -16,8 +16,8 @@ mkdir -p "$out"
 sed 's/width="64" height="64"/width="100%" height="100%"/' "$svg" > "$work/icon.svg"
 # Headless windows of 100 pixels or more come out blank, so the large icon is a small window
 # at twice the pixel density.
-for spec in 16:1 32:1 48:1 64:2; do
-  size=${spec%:*} scale=${spec#*:}
+for icon in 16:1 32:1 48:1 64:2; do
+  size=${icon%:*} scale=${icon#*:}
   rm -f "$out/books-$((size * scale)).png"
   chromium --headless=new "${sandbox[@]}" --user-data-dir="$work/profile" --hide-scrollbars \
     --default-background-color=00000000 --window-size="$size,$size" \

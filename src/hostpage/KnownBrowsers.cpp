@@ -98,7 +98,7 @@ UserFolders UserFolders::fromEnvironment()
 {
     UserFolders f;
     f.home = QDir::homePath();
-    // The base directory specification asks for an absolute path; anything else is ignored.
+    // XDG base directories must be absolute paths; anything else is ignored.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     f.configHome =
         QDir::isAbsolutePath(xdg) ? xdg : QDir(f.home).filePath(QStringLiteral(".config"));
