@@ -160,8 +160,6 @@ void FileImportDonePage::addSavedRows()
         title->setFont(Theme::Font::fieldLabel());
         title->setWordWrap(true);
         title->setTextFormat(Qt::PlainText);
-        // At most two lines of title.
-        title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
         rowColumn->addWidget(title);
         rowColumn->addWidget(new ManageFieldsView(reference.id, reference.ident, m_services));
         m_savedColumn->insertWidget(m_savedColumn->count() - 1, row);
