@@ -80,6 +80,10 @@ struct DelegateRig
             if (realDOIPanel)
                 panels.showDOIImport(std::move(doi));
         };
+        s.showFileImport = [this] {
+            opened.append(QStringLiteral("fichier"));
+            panels.showFileImport();
+        };
         s.quit = [this] { ++quitRequested; };
         s.registerExtension = [this] { ++registrations; };
         s.version = QStringLiteral("1.0.0");
