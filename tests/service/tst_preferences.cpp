@@ -29,7 +29,7 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
-class PreferencesTest : public QObject
+class TestPreferences : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private slots:
     void tokenNeverLogged();
 };
 
-void PreferencesTest::privateFromCreation()
+void TestPreferences::privateFromCreation()
 {
     const QString path = Preferences::filePath();
     QVERIFY(!QFileInfo::exists(path));
@@ -67,7 +67,7 @@ void PreferencesTest::privateFromCreation()
     QCOMPARE(modeOf(path), mode_t(0600));
 }
 
-void PreferencesTest::typesKept_data()
+void TestPreferences::typesKept_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("json");
@@ -79,7 +79,7 @@ void PreferencesTest::typesKept_data()
     QTest::addRow("boolean") << QVariant(true) << "true";
 }
 
-void PreferencesTest::typesKept()
+void TestPreferences::typesKept()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, json);
@@ -102,7 +102,7 @@ void PreferencesTest::typesKept()
     QCOMPARE(back, value);
 }
 
-void PreferencesTest::tokenNeverLogged()
+void TestPreferences::tokenNeverLogged()
 {
     // Even with every message of the area switched on, the token stays out of the log.
     static QStringList messages;
@@ -130,5 +130,5 @@ void PreferencesTest::tokenNeverLogged()
     QVERIFY(!errorDescription(failed.error).contains(QLatin1String("mot-de-passe")));
 }
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+QTEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

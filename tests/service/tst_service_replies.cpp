@@ -88,7 +88,7 @@ QString pathOf(const QString &operation)
 
 } // namespace
 
-class ServiceRepliesTest : public QObject
+class TestServiceReplies : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +102,7 @@ private slots:
     void errorDescriptions();
 };
 
-void ServiceRepliesTest::readings_data()
+void TestServiceReplies::readings_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("status");
@@ -223,7 +223,7 @@ void ServiceRepliesTest::readings_data()
         R"({"dovadagraphies":[{"IdBi":"3","Titre":"D"},5]})", "");
 }
 
-void ServiceRepliesTest::readings()
+void TestServiceReplies::readings()
 {
     QFETCH(QString, operation);
     QFETCH(int, status);
@@ -237,7 +237,7 @@ void ServiceRepliesTest::readings()
     QCOMPARE(outcomeText(*service, operation), expected);
 }
 
-void ServiceRepliesTest::errorDescriptions_data()
+void TestServiceReplies::errorDescriptions_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("payload");
@@ -254,7 +254,7 @@ void ServiceRepliesTest::errorDescriptions_data()
                              << "Réponse inattendue du serveur";
 }
 
-void ServiceRepliesTest::errorDescriptions()
+void TestServiceReplies::errorDescriptions()
 {
     QFETCH(int, kind);
     QFETCH(QString, payload);
@@ -270,5 +270,5 @@ void ServiceRepliesTest::errorDescriptions()
     QCOMPARE(errorDescription(std::make_exception_ptr(error)), description);
 }
 
-QTEST_GUILESS_MAIN(ServiceRepliesTest)
+QTEST_GUILESS_MAIN(TestServiceReplies)
 #include "tst_service_replies.moc"

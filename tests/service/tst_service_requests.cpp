@@ -9,7 +9,7 @@
 using namespace veltrane;
 using namespace veltrane::test;
 
-class ServiceRequestsTest : public QObject
+class TestServiceRequests : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private slots:
     void listsWithoutTokenSendNothing();
 };
 
-void ServiceRequestsTest::formEncoding_data()
+void TestServiceRequests::formEncoding_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("encoded");
@@ -47,14 +47,14 @@ void ServiceRequestsTest::formEncoding_data()
                                     << QByteArray("%EF%BF%BD%26_vtSC%3Dx");
 }
 
-void ServiceRequestsTest::formEncoding()
+void TestServiceRequests::formEncoding()
 {
     QFETCH(QString, value);
     QFETCH(QByteArray, encoded);
     QCOMPARE(formEncode(value), encoded);
 }
 
-void ServiceRequestsTest::bodies_data()
+void TestServiceRequests::bodies_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("token"); // empty: no token held
@@ -141,7 +141,7 @@ void ServiceRequestsTest::bodies_data()
         << "" << qint64(5) << "/Ajax/VTReferenceNoteMaj.php" << QByteArray("IdRef=5&Note=");
 }
 
-void ServiceRequestsTest::bodies()
+void TestServiceRequests::bodies()
 {
     QFETCH(QString, operation);
     QFETCH(QString, token);
@@ -188,7 +188,7 @@ void ServiceRequestsTest::bodies()
     QCOMPARE(server.requests().at(0).body, body);
 }
 
-void ServiceRequestsTest::methodAndHeaders()
+void TestServiceRequests::methodAndHeaders()
 {
     ScriptedServer server;
     holdToken(QStringLiteral("tok"));
@@ -204,7 +204,7 @@ void ServiceRequestsTest::methodAndHeaders()
     }
 }
 
-void ServiceRequestsTest::cookiesNeitherSentNorKept()
+void TestServiceRequests::cookiesNeitherSentNorKept()
 {
     ScriptedServer server;
     holdToken(QStringLiteral("tok"));
@@ -220,7 +220,7 @@ void ServiceRequestsTest::cookiesNeitherSentNorKept()
         QVERIFY2(!request.hasHeader("Cookie"), request.header("Cookie").constData());
 }
 
-void ServiceRequestsTest::groupsAddedOneAfterAnother()
+void TestServiceRequests::groupsAddedOneAfterAnother()
 {
     ScriptedServer server;
     holdToken(QStringLiteral("tok"));
@@ -251,7 +251,7 @@ void ServiceRequestsTest::groupsAddedOneAfterAnother()
                                 "IdRef=42&IdGps=5&_vtSC=tok"}));
 }
 
-void ServiceRequestsTest::failedGroupLeavesResult()
+void TestServiceRequests::failedGroupLeavesResult()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
@@ -269,7 +269,7 @@ void ServiceRequestsTest::failedGroupLeavesResult()
     QCOMPARE(server.requestsTo(QStringLiteral("/Ajax/VTGroupeLigneAjout.php")).size(), 2);
 }
 
-void ServiceRequestsTest::listsWithoutTokenSendNothing()
+void TestServiceRequests::listsWithoutTokenSendNothing()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
@@ -282,5 +282,5 @@ void ServiceRequestsTest::listsWithoutTokenSendNothing()
     QVERIFY(server.requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(ServiceRequestsTest)
+QTEST_GUILESS_MAIN(TestServiceRequests)
 #include "tst_service_requests.moc"

@@ -44,7 +44,7 @@ QString storeText()
 
 } // namespace
 
-class ServiceSessionTest : public QObject
+class TestServiceSession : public QObject
 {
     Q_OBJECT
 
@@ -67,7 +67,7 @@ private slots:
     void staleReplyChangesNothing();
 };
 
-void ServiceSessionTest::readOuts_data()
+void TestServiceSession::readOuts_data()
 {
     QTest::addColumn<QVariant>("token");
     QTest::addColumn<QVariant>("count");
@@ -82,7 +82,7 @@ void ServiceSessionTest::readOuts_data()
     QTest::addRow("count 2.5") << QVariant() << QVariant(2.5) << false << "-";
 }
 
-void ServiceSessionTest::readOuts()
+void TestServiceSession::readOuts()
 {
     QFETCH(QVariant, token);
     QFETCH(QVariant, count);
@@ -108,7 +108,7 @@ void ServiceSessionTest::readOuts()
     QCOMPARE(AccountStore::shared().userName(), std::optional<QString>());
 }
 
-void ServiceSessionTest::tokenRestoredWithoutWriting()
+void TestServiceSession::tokenRestoredWithoutWriting()
 {
     ScriptedServer server;
     put(Preferences::SessionToken, QString());
@@ -123,7 +123,7 @@ void ServiceSessionTest::tokenRestoredWithoutWriting()
     QVERIFY(!restored->lastVerifiedAt());
 }
 
-void ServiceSessionTest::login_data()
+void TestServiceSession::login_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reply");
@@ -165,7 +165,7 @@ void ServiceSessionTest::login_data()
                               << "- Ancien(QString) 4(qlonglong) -";
 }
 
-void ServiceSessionTest::login()
+void TestServiceSession::login()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
@@ -199,7 +199,7 @@ void ServiceSessionTest::login()
     QCOMPARE(notifications.size(), 0);
 }
 
-void ServiceSessionTest::loginThenBackgroundRefresh()
+void TestServiceSession::loginThenBackgroundRefresh()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
@@ -223,7 +223,7 @@ void ServiceSessionTest::loginThenBackgroundRefresh()
     QVERIFY(!service->lastVerifiedAt());
 }
 
-void ServiceSessionTest::sessionInformation_data()
+void TestServiceSession::sessionInformation_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("status");
@@ -269,7 +269,7 @@ void ServiceSessionTest::sessionInformation_data()
         << "name" << 404 << QByteArray("Not found") << before << false << 0;
 }
 
-void ServiceSessionTest::sessionInformation()
+void TestServiceSession::sessionInformation()
 {
     QFETCH(QString, operation);
     QFETCH(int, status);
@@ -297,7 +297,7 @@ void ServiceSessionTest::sessionInformation()
     QCOMPARE(spy.size(), notifications);
 }
 
-void ServiceSessionTest::verifyWithoutToken()
+void TestServiceSession::verifyWithoutToken()
 {
     ScriptedServer server;
     auto service = serviceFor(server);
@@ -310,7 +310,7 @@ void ServiceSessionTest::verifyWithoutToken()
     QVERIFY(!service->lastVerifiedAt());
 }
 
-void ServiceSessionTest::unreachableServiceChangesNothing()
+void TestServiceSession::unreachableServiceChangesNothing()
 {
     QUrl closed;
     {
@@ -328,7 +328,7 @@ void ServiceSessionTest::unreachableServiceChangesNothing()
     QVERIFY(AccountStore::shared().isLoggedIn());
 }
 
-void ServiceSessionTest::logout()
+void TestServiceSession::logout()
 {
     ScriptedServer server;
     holdToken(QStringLiteral("t1"));
@@ -355,7 +355,7 @@ void ServiceSessionTest::logout()
     QCOMPARE(spy.size(), 0);
 }
 
-void ServiceSessionTest::staleReplyChangesNothing_data()
+void TestServiceSession::staleReplyChangesNothing_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("signInAgain"); // otherwise sign out
@@ -380,7 +380,7 @@ void ServiceSessionTest::staleReplyChangesNothing_data()
     QTest::addRow("name, signed in again, good reply") << "name" << true << good << fresh << 1;
 }
 
-void ServiceSessionTest::staleReplyChangesNothing()
+void TestServiceSession::staleReplyChangesNothing()
 {
     QFETCH(QString, operation);
     QFETCH(bool, signInAgain);
@@ -418,5 +418,5 @@ void ServiceSessionTest::staleReplyChangesNothing()
     QCOMPARE(service->userName().has_value(), signInAgain);
 }
 
-QTEST_GUILESS_MAIN(ServiceSessionTest)
+QTEST_GUILESS_MAIN(TestServiceSession)
 #include "tst_service_session.moc"

@@ -61,7 +61,7 @@ QString transportText(const std::exception_ptr &error)
 
 } // namespace
 
-class ServiceStandinTest : public QObject
+class TestServiceStandin : public QObject
 {
     Q_OBJECT
 
@@ -88,7 +88,7 @@ private slots:
     void writesKeepToHttp1();
 };
 
-void ServiceStandinTest::concurrentFetchesAllInFlight()
+void TestServiceStandin::concurrentFetchesAllInFlight()
 {
     StandinProcess standin;
     QVERIFY(standin.start({QStringLiteral("--fault"), QStringLiteral("crossref:delay=3000"),
@@ -124,7 +124,7 @@ void ServiceStandinTest::concurrentFetchesAllInFlight()
     QTRY_VERIFY_WITH_TIMEOUT(service.userName().has_value(), 30000);
 }
 
-void ServiceStandinTest::savesAReferenceEndToEnd()
+void TestServiceStandin::savesAReferenceEndToEnd()
 {
     StandinProcess standin;
     QVERIFY(standin.start());
@@ -189,7 +189,7 @@ void ServiceStandinTest::savesAReferenceEndToEnd()
     QVERIFY(!AccountStore::shared().isLoggedIn());
 }
 
-void ServiceStandinTest::droppedWriteIsSentOnce_data()
+void TestServiceStandin::droppedWriteIsSentOnce_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QByteArray>("line");
@@ -205,7 +205,7 @@ void ServiceStandinTest::droppedWriteIsSentOnce_data()
     QTest::addRow("sign-in") << "login" << QByteArray("POST /Ajax/Login.php ") << 1;
 }
 
-void ServiceStandinTest::droppedWriteIsSentOnce()
+void TestServiceStandin::droppedWriteIsSentOnce()
 {
     QFETCH(QString, route);
     QFETCH(QByteArray, line);
@@ -238,7 +238,7 @@ void ServiceStandinTest::droppedWriteIsSentOnce()
     QCOMPARE(countStarting(logLines(log), line), expected);
 }
 
-void ServiceStandinTest::timeOutIsNotACancel()
+void TestServiceStandin::timeOutIsNotACancel()
 {
     StandinProcess standin;
     QVERIFY(standin.start({QStringLiteral("--fault"), QStringLiteral("login:delay=20000")}));
@@ -262,7 +262,7 @@ void ServiceStandinTest::timeOutIsNotACancel()
                                                 .arg(int(QNetworkReply::OperationCanceledError)));
 }
 
-void ServiceStandinTest::redirections_data()
+void TestServiceStandin::redirections_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("operation");
@@ -298,7 +298,7 @@ void ServiceStandinTest::redirections_data()
                                << "Erreur HTTP 302";
 }
 
-void ServiceStandinTest::redirections()
+void TestServiceStandin::redirections()
 {
     QFETCH(QString, fault);
     QFETCH(QString, operation);
@@ -359,7 +359,7 @@ void ServiceStandinTest::redirections()
     QCOMPARE(countStarting(lines, "GET "), 0);
 }
 
-void ServiceStandinTest::doiReachesTheServerIntact_data()
+void TestServiceStandin::doiReachesTheServerIntact_data()
 {
     QTest::addColumn<QString>("doi");
     QTest::addColumn<QByteArray>("path");
@@ -382,7 +382,7 @@ void ServiceStandinTest::doiReachesTheServerIntact_data()
     QTest::addRow("accented") << "10.1/é" << QByteArray("10.1/%C3%A9");
 }
 
-void ServiceStandinTest::doiReachesTheServerIntact()
+void TestServiceStandin::doiReachesTheServerIntact()
 {
     QFETCH(QString, doi);
     QFETCH(QByteArray, path);
@@ -402,7 +402,7 @@ void ServiceStandinTest::doiReachesTheServerIntact()
     QCOMPARE(QUrl::fromPercentEncoding(path), doi);
 }
 
-void ServiceStandinTest::signInAndSaveOverTls()
+void TestServiceStandin::signInAndSaveOverTls()
 {
     const QString tls = QStringLiteral(VELTRANE_TEST_TLS_DIR);
     const QList<QSslCertificate> authority =
@@ -440,7 +440,7 @@ void ServiceStandinTest::signInAndSaveOverTls()
     QCOMPARE(int(standin.requests().size()), before);
 }
 
-void ServiceStandinTest::writesKeepToHttp1()
+void TestServiceStandin::writesKeepToHttp1()
 {
     // The stand-in offers HTTP/2 but speaks only HTTP/1.1: whatever picks h2 fails. Over HTTP/2
     // Qt may send a body again after a stream reset, so the four writes that must reach the
@@ -471,5 +471,5 @@ void ServiceStandinTest::writesKeepToHttp1()
         QCOMPARE(countStarting(lines, "POST " + script + ' '), 1);
 }
 
-QTEST_GUILESS_MAIN(ServiceStandinTest)
+QTEST_GUILESS_MAIN(TestServiceStandin)
 #include "tst_service_standin.moc"

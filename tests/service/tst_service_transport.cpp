@@ -64,7 +64,7 @@ QString endOf(VeltraService &service, const QString &operation)
 
 } // namespace
 
-class ServiceTransportTest : public QObject
+class TestServiceTransport : public QObject
 {
     Q_OBJECT
 
@@ -94,7 +94,7 @@ private slots:
     void followableRedirects();
 };
 
-void ServiceTransportTest::transportErrors_data()
+void TestServiceTransport::transportErrors_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("operation");
@@ -121,7 +121,7 @@ void ServiceTransportTest::transportErrors_data()
     }
 }
 
-void ServiceTransportTest::transportErrors()
+void TestServiceTransport::transportErrors()
 {
     QFETCH(QString, fault);
     QFETCH(QString, operation);
@@ -156,7 +156,7 @@ void ServiceTransportTest::transportErrors()
     QVERIFY(AccountStore::shared().isLoggedIn());
 }
 
-void ServiceTransportTest::fetchCSL_data()
+void TestServiceTransport::fetchCSL_data()
 {
     QTest::addColumn<QString>("doi");
     QTest::addColumn<ScriptedReply>("crossref");
@@ -197,7 +197,7 @@ void ServiceTransportTest::fetchCSL_data()
         << "10.1000/a(b)/c;d" << ScriptedReply::raw("", 404) << other << fromResolver << 2;
 }
 
-void ServiceTransportTest::fetchCSL()
+void TestServiceTransport::fetchCSL()
 {
     QFETCH(QString, doi);
     QFETCH(ScriptedReply, crossref);
@@ -235,7 +235,7 @@ void ServiceTransportTest::fetchCSL()
     }
 }
 
-void ServiceTransportTest::fetchCSLFromFiles()
+void TestServiceTransport::fetchCSLFromFiles()
 {
     // A file URL gives replies that are not HTTP: skipped at Crossref, "Erreur HTTP 0" at the
     // resolver.
@@ -267,7 +267,7 @@ void ServiceTransportTest::fetchCSLFromFiles()
     QCOMPARE(errorDescription(failed.error), QStringLiteral("Erreur HTTP 0"));
 }
 
-void ServiceTransportTest::fetchCSLFollowsRedirects()
+void TestServiceTransport::fetchCSLFollowsRedirects()
 {
     ScriptedServer server;
     server.setSticky(crossrefPath(QStringLiteral("10.1/x")), ScriptedReply::raw("", 404));
@@ -280,7 +280,7 @@ void ServiceTransportTest::fetchCSLFollowsRedirects()
     QCOMPARE(server.requests().constLast().path, QStringLiteral("/moved/10.1/x"));
 }
 
-void ServiceTransportTest::unusableDOI_data()
+void TestServiceTransport::unusableDOI_data()
 {
     QTest::addColumn<QString>("doi");
     QTest::addRow("control character") << QStringLiteral("10.1/a\u0001b");
@@ -288,7 +288,7 @@ void ServiceTransportTest::unusableDOI_data()
     QTest::addRow("only a dot segment") << QStringLiteral("..");
 }
 
-void ServiceTransportTest::unusableDOI()
+void TestServiceTransport::unusableDOI()
 {
     QFETCH(QString, doi);
     // Neither address can be formed: the operation fails without any request.
@@ -299,7 +299,7 @@ void ServiceTransportTest::unusableDOI()
     QVERIFY(server.requests().isEmpty());
 }
 
-void ServiceTransportTest::questionMarkAndHashStayInTheDOI()
+void TestServiceTransport::questionMarkAndHashStayInTheDOI()
 {
     // Otherwise "10.1/a" would be asked for, and another reference's record saved.
     ScriptedServer server;
@@ -317,7 +317,7 @@ void ServiceTransportTest::questionMarkAndHashStayInTheDOI()
     QCOMPARE(server.requests().at(1).path, QStringLiteral("/10.1/a%3Fb%23c"));
 }
 
-void ServiceTransportTest::serviceDestroyedWhileWaiting_data()
+void TestServiceTransport::serviceDestroyedWhileWaiting_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("expected");
@@ -333,7 +333,7 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting_data()
                               << "value";
 }
 
-void ServiceTransportTest::serviceDestroyedWhileWaiting()
+void TestServiceTransport::serviceDestroyedWhileWaiting()
 {
     QFETCH(QString, operation);
     QFETCH(QString, expected);
@@ -379,7 +379,7 @@ void ServiceTransportTest::serviceDestroyedWhileWaiting()
              operation == "importReference" ? 1 : 0);
 }
 
-void ServiceTransportTest::replySizeLimit_data()
+void TestServiceTransport::replySizeLimit_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("path");
@@ -418,7 +418,7 @@ void ServiceTransportTest::replySizeLimit_data()
                               << false << invalid;
 }
 
-void ServiceTransportTest::replySizeLimit()
+void TestServiceTransport::replySizeLimit()
 {
     QFETCH(QString, operation);
     QFETCH(QString, path);
@@ -463,7 +463,7 @@ void ServiceTransportTest::replySizeLimit()
     QCOMPARE(error ? QStringLiteral("error: ") + errorDescription(error) : outcome, expected);
 }
 
-void ServiceTransportTest::redirectionLoop()
+void TestServiceTransport::redirectionLoop()
 {
     // Each location receives the body once; a location met again ends the request.
     const QString note = QStringLiteral("/Ajax/VTReferenceNoteMaj.php");
@@ -481,7 +481,7 @@ void ServiceTransportTest::redirectionLoop()
     QCOMPARE(server.requests().at(1).body, server.requests().at(0).body);
 }
 
-void ServiceTransportTest::followableRedirects_data()
+void TestServiceTransport::followableRedirects_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -506,7 +506,7 @@ void ServiceTransportTest::followableRedirects_data()
     QTest::addRow("another scheme") << service << "ftp://www.veltrane.fr/a" << false;
 }
 
-void ServiceTransportTest::followableRedirects()
+void TestServiceTransport::followableRedirects()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -514,5 +514,5 @@ void ServiceTransportTest::followableRedirects()
     QCOMPARE(isFollowableRedirect(QUrl(from), QUrl(to)), followed);
 }
 
-QTEST_GUILESS_MAIN(ServiceTransportTest)
+QTEST_GUILESS_MAIN(TestServiceTransport)
 #include "tst_service_transport.moc"

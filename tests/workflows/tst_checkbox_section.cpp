@@ -129,4 +129,4 @@ void TestCheckboxSection::convertsGroupsAndDovadagraphies()
 }
 
 QTEST_MAIN(TestCheckboxSection)
-#include "tst_doiimport_checkboxes.moc"
+#include "tst_checkbox_section.moc"

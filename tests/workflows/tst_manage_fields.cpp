@@ -224,4 +224,4 @@ void TestManageFields::failedSaveHidesEarlierFeedback()
 }
 
 QTEST_MAIN(TestManageFields)
-#include "tst_doiimport_manage.moc"
+#include "tst_manage_fields.moc"
