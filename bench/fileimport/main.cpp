@@ -3,7 +3,7 @@
 //     the reader's own time on it, then the time from the files chosen to the list on screen,
 //     the longest stall of the main thread meanwhile (a 1 ms timer probe), and the memory the
 //     panel holds with that list.
-//  2. A run of ENTRIES entries (default 1000) against veltrane-standin from the same folder: the
+//  2. A run of ENTRIES entries (default 1000; 0 skips it) against veltrane-standin from the same folder: the
 //     panel's run beside the same saves sent straight through the client.
 #include "CorpusFormats.h"
 
@@ -44,7 +44,9 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 600000)
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleep until something happens, as the application's own loop does: a busy loop
+        // here would take a core from the reading thread.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Outside a running event loop, deleteLater() waits for this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -99,6 +101,7 @@ bool benchList(const QString &path, double fileBytes)
     qsizetype items = 0;
     readReferenceFile(path, [&](CslItemJson &&) { ++items; });
     const double readerSeconds = clock.nsecsElapsed() / 1e9;
+    clock.restart();
 
     ClosableWindow window;
     auto *view = new FileImportView(PanelServices{});
@@ -261,6 +264,7 @@ int main(int argc, char **argv)
         return 1;
     }
     bool ok = benchList(path, double(QFileInfo(path).size()));
-    ok = benchRun(count) && ok;
+    if (count > 0)
+        ok = benchRun(count) && ok;
     return ok ? 0 : 1;
 }
