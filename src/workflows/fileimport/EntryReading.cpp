@@ -46,11 +46,7 @@ QString skipReason(const ReferenceFileOutcome &outcome)
 class EntryMaker
 {
 public:
-    EntryMaker()
-        : m_thread(QThread::create([this] { makeEntries(); }))
-    {
-        m_thread->start();
-    }
+    EntryMaker() : m_thread(QThread::create([this] { makeEntries(); })) { m_thread->start(); }
 
     ~EntryMaker() { close(); }
 
