@@ -52,6 +52,7 @@ private slots:
     void statusLines();
     void twoFilesThenUntickOne();
     void filesReadInChosenOrder();
+    void manyEntriesKeepTheirOrder();
     void readingIsShownWhileFilesAreRead();
     void skippedFiles_data();
     void skippedFiles();
@@ -166,6 +167,34 @@ void TestFileImportModel::filesReadInChosenOrder()
                                          "Annoter la prosodie", "Titre inconnu"}));
     QCOMPARE(model.entries().data(model.entries().index(2), EntryListModel::SubtitleRole),
              QStringLiteral("Martin · 2019 · Revue de linguistique"));
+}
+
+void TestFileImportModel::manyEntriesKeepTheirOrder()
+{
+    // Entries are made in batches beside the reader: counts that end inside a batch, on its
+    // edge and past several of them, over two files, must come out whole and in file order.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList paths;
+    QStringList expected;
+    int number = 0;
+    for (const int count : {1000, 256, 1}) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i, ++number) {
+            const QString title = QStringLiteral("Titre %1").arg(number, 5, 10, QChar(u'0'));
+            text += "@article{k" + QByteArray::number(number) + ", title={" + title.toUtf8()
+                    + "}}\n";
+            expected << title;
+        }
+        paths << folder.filePath(QStringLiteral("lot%1.bib").arg(paths.size()));
+        QFile file(paths.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    FileImport model({});
+    read(model, paths);
+    QCOMPARE(titles(model), expected);
+    QVERIFY(model.skippedFiles().isEmpty());
 }
 
 void TestFileImportModel::readingIsShownWhileFilesAreRead()
