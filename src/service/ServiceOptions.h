@@ -7,6 +7,8 @@
 
 namespace veltrane {
 
+class AccountStore;
+
 // What a VeltraService is built with besides its three origins.
 struct ServiceOptions
 {
@@ -15,6 +17,9 @@ struct ServiceOptions
     // Authorities trusted for TLS on top of the system's, for this client's requests only (a
     // test authority, a company proxy); certificate checks stay on.
     QList<QSslCertificate> extraCaCertificates;
+    // Where the session, the name and the counts are kept; none means the application's own
+    // store in the user's preferences. It must outlive the client.
+    AccountStore *account = nullptr;
 };
 
 } // namespace veltrane

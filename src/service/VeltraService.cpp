@@ -66,9 +66,10 @@ VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin
 
 VeltraService::VeltraService(QUrl base, QUrl crossrefOrigin, QUrl resolverOrigin,
                              ServiceOptions options, QObject *parent)
-    : QObject(parent), m_account(AccountStore::shared()), m_base(std::move(base)),
-      m_crossrefOrigin(std::move(crossrefOrigin)), m_resolverOrigin(std::move(resolverOrigin)),
-      m_session(new QNetworkAccessManager(this)), m_options(std::move(options))
+    : QObject(parent), m_account(options.account ? *options.account : AccountStore::shared()),
+      m_base(std::move(base)), m_crossrefOrigin(std::move(crossrefOrigin)),
+      m_resolverOrigin(std::move(resolverOrigin)), m_session(new QNetworkAccessManager(this)),
+      m_options(std::move(options))
 {
     m_session->setCookieJar(new NoCookieJar(m_session));
     // Restoring the token writes nothing back to the store.

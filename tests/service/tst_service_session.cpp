@@ -6,7 +6,9 @@
 #include "service/ErrorText.h"
 #include "service/LoginStateNotifier.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace veltrane;
@@ -55,6 +57,7 @@ private slots:
     void readOuts_data();
     void readOuts();
     void tokenRestoredWithoutWriting();
+    void sessionStaysInTheStoreItIsGiven();
     void login_data();
     void login();
     void loginThenBackgroundRefresh();
@@ -121,6 +124,37 @@ void TestServiceSession::tokenRestoredWithoutWriting()
     QVERIFY(restored->holdsSessionToken());
     QVERIFY(!restored->userName());
     QVERIFY(!restored->lastVerifiedAt());
+}
+
+void TestServiceSession::sessionStaysInTheStoreItIsGiven()
+{
+    // A client handed a store of its own reads, signs in and signs out there only: the
+    // application's store is neither read nor written.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QSettings settings(folder.filePath(QStringLiteral("account.ini")), QSettings::IniFormat);
+    AccountStore own(settings);
+    own.setSessionToken(QStringLiteral("kept"));
+    holdToken(QStringLiteral("application"));
+
+    ScriptedServer server;
+    ServiceOptions options;
+    options.account = &own;
+    VeltraService client(server.origin(), server.origin(), server.origin(), options);
+    QCOMPARE(&client.account(), &own);
+    QVERIFY(client.holdsSessionToken());
+
+    server.enqueue(LoginPath, ScriptedReply::json(R"({"OK":true,"sessionCon":"t2"})"));
+    server.enqueue(InfoPath, ScriptedReply::json(R"({"OK":false})"));
+    QVERIFY(!run(client.login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))).error);
+    QCOMPARE(own.sessionToken(), std::optional<QString>(QStringLiteral("t2")));
+    QCOMPARE(AccountStore::shared().sessionToken(),
+             std::optional<QString>(QStringLiteral("application")));
+    QTRY_COMPARE(server.requestsTo(InfoPath).size(), 1);
+
+    run(client.logout());
+    QVERIFY(!own.isLoggedIn());
+    QVERIFY(AccountStore::shared().isLoggedIn());
 }
 
 void TestServiceSession::login_data()
