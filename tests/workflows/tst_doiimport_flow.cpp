@@ -369,6 +369,9 @@ void TestDOIImportFlow::failedFetch_data()
     QTest::addRow("CSL and lists fail")
         << unknownDoi << faults({"infologin:drop"}) << QStringLiteral("Erreur HTTP 404");
     QTest::addRow("lists fail") << newDoi << faults({"infologin:drop"}) << QString();
+    // The CSL's failure shows without waiting for lists that are slow to come.
+    QTest::addRow("CSL fails, lists held")
+        << unknownDoi << faults({"infologin:delay=60000"}) << QStringLiteral("Erreur HTTP 404");
 }
 
 void TestDOIImportFlow::failedFetch()

@@ -105,28 +105,18 @@ QCoro::Task<> DOIImportFlow::fetch(QString doi)
     QCoro::Task<QList<VeltraGroup>> groupsTask = service.fetchGroups();
     QCoro::Task<QList<VeltraDovadagraphy>> dovadasTask = service.fetchDovadagraphies();
 
-    // All three are awaited even after a failure, and the first failure in this order is the
-    // one shown: the CSL's before the lists'.
+    // Awaited in this order, and the first failure in it is shown at once: the CSL's before the
+    // lists'. The operations still running then end unseen; they only read, so nothing is lost.
     std::exception_ptr failure;
     QString cslText;
     QList<VeltraGroup> groups;
     QList<VeltraDovadagraphy> dovadas;
     try {
         cslText = co_await cslTask;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
         groups = co_await groupsTask;
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    try {
         dovadas = co_await dovadasTask;
     } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
+        failure = std::current_exception();
     }
     if (!self || !self->isCurrent(generation)) {
         qCDebug(lcDOIImport) << "fetch of" << doi << "ended after its phase had gone";
