@@ -59,6 +59,7 @@ private slots:
     void emptyChoiceThenRetryKeepsEarlierEntries();
     void addingFilesKeepsTicks();
     void cancelledChoiceChangesNothing();
+    void panelGoneWhileChoosing();
     void selectAllNeverUnticks();
     void startOverKeepsChoices();
 };
@@ -292,6 +293,21 @@ void TestFileImportModel::cancelledChoiceChangesNothing()
     // A choice that is confirmed reads what it names.
     test::run(model.openFilePicker([] { return std::optional(fixtures({"three.bib"})); }));
     QCOMPARE(model.entries().rowCount(), 5);
+}
+
+void TestFileImportModel::panelGoneWhileChoosing()
+{
+    // A modal dialog runs its own event loop, in which another panel may replace this one:
+    // the choice then reads nothing into a model that has gone.
+    auto *panel = new QObject;
+    auto *model = new FileImport({}, panel);
+    QPointer<FileImport> watched(model);
+    auto pending = test::start(model->openFilePicker([panel] {
+        delete panel;
+        return std::optional(fixtures({"three.bib"}));
+    }));
+    QVERIFY(!watched);
+    QTRY_VERIFY(pending->done);
 }
 
 void TestFileImportModel::selectAllNeverUnticks()

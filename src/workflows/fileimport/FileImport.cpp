@@ -61,8 +61,10 @@ QCoro::Task<> FileImport::openFilePicker(const FileChooser &choose)
 {
     if (m_reading || m_running)
         return []() -> QCoro::Task<> { co_return; }();
+    // A modal dialog runs its own event loop, in which the panel and this model may go.
+    const QPointer<FileImport> self(this);
     std::optional<QStringList> chosen = choose();
-    if (!chosen)
+    if (!self || !chosen)
         return []() -> QCoro::Task<> { co_return; }();
     return addFiles(std::move(*chosen));
 }

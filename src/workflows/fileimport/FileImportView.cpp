@@ -186,7 +186,7 @@ void FileImportView::showEvent(QShowEvent *event)
 
 void FileImportView::openFilePicker()
 {
-    // The dialog runs before the model's task first waits, while the panel surely exists.
+    // The panel may go while the dialog is open; the dialog and the model both see to that.
     detach(m_model->openFilePicker([this] { return ReferenceFileDialog::choose(this); }));
 }
 

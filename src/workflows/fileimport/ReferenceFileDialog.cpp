@@ -1,6 +1,7 @@
 #include "workflows/fileimport/ReferenceFileDialog.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace veltrane {
 
@@ -38,11 +39,19 @@ std::optional<QStringList> ReferenceFileDialog::choose(QWidget *parent)
         answer.set = false;
         return std::exchange(answer.files, std::nullopt);
     }
-    QFileDialog dialog(parent);
-    configure(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog's own event loop may delete the panel it belongs to (a link from the browser
+    // opens another panel meanwhile), and the dialog with it: it lives on the heap and is
+    // asked nothing once gone.
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    configure(*dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return std::nullopt;
-    return dialog.selectedFiles();
+    const QStringList files = dialog->selectedFiles();
+    delete dialog;
+    if (!accepted)
+        return std::nullopt;
+    return files;
 }
 
 void ReferenceFileDialog::answerNext(std::optional<QStringList> files)
