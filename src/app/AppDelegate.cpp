@@ -333,7 +333,9 @@ void AppDelegate::confirmPendingDOI()
 {
     if (!m_pendingDOI)
         return;
-    const QString cleaned = cleanDOI(*m_pendingDOI);
+    // Kept already cleaned: cleaning it again would drop one more segment ('…/full/pdf' is
+    // offered as '…/full' and must open as such).
+    const QString doi = *m_pendingDOI;
     if (!m_services.service->account().isLoggedIn()) {
         showSignIn();
         return;
@@ -341,7 +343,7 @@ void AppDelegate::confirmPendingDOI()
     m_pendingDOI.reset();
     refreshMenu();
     if (m_services.showDOIImport)
-        m_services.showDOIImport(cleaned);
+        m_services.showDOIImport(doi);
 }
 
 void AppDelegate::quit()

@@ -23,6 +23,7 @@ private slots:
     void cleaning();
 
     void pendingLineFollowsTheState();
+    void pendingLineOpensTheDOIItShows();
     void signInFromTheUrlsPanelOpensTheDOIPanelOnce();
     void signInFromTheMenuLeavesThePendingLine();
     void signingOutClearsThePendingDOI();
@@ -165,6 +166,21 @@ void TestCompanionUrls::pendingLineFollowsTheState()
     QCOMPARE(rig->opened, QStringList{"doi:10.1000/xyz"});
     QVERIFY(!rig->delegate->pendingDOI());
     QVERIFY(pendingLine().hidden);
+}
+
+void TestCompanionUrls::pendingLineOpensTheDOIItShows()
+{
+    // One page-type segment is removed when the link arrives, and only one.
+    auto rig = makeRig();
+    rig->delegate->applicationOpenURLs(
+        {QStringLiteral("veltrane://import?doi=10.1000/xyz/full/pdf")});
+    storeSession(QStringLiteral("jeton"));
+    rig->delegate->refreshMenu();
+    QCOMPARE(rig->delegate->menuModel()->entry(Role::Pending).title,
+             QStringLiteral("⬇ Enregistrer DOI 10.1000/xyz/full"));
+    rig->opened.clear();
+    rig->delegate->activate(Role::Pending);
+    QCOMPARE(rig->opened, QStringList{"doi:10.1000/xyz/full"});
 }
 
 void TestCompanionUrls::signInFromTheUrlsPanelOpensTheDOIPanelOnce()
