@@ -15,21 +15,24 @@ const QStringList &FaultPlan::routeNames()
 bool FaultPlan::add(const QString &faultText, QString *error)
 {
     const qsizetype colon = faultText.indexOf(u':');
-    const QString key = colon < 0 ? faultText : faultText.left(colon);
-    const qsizetype hash = key.indexOf(u'#');
-    const QString route = hash < 0 ? key : key.left(hash);
+    const QString target = colon < 0 ? faultText : faultText.left(colon);
+    const qsizetype hash = target.indexOf(u'#');
+    const QString route = hash < 0 ? target : target.left(hash);
     if (!routeNames().contains(route)) {
         *error = QStringLiteral("unknown route \"%1\" in --fault %2 (routes: %3)")
                      .arg(route, faultText, routeNames().join(u", "));
         return false;
     }
+    // Kept under the key faultFor looks up, so "ajout#01" names the first request as "ajout#1".
+    QString key = route;
     if (hash >= 0) {
         bool numeric = false;
-        const int ordinal = key.mid(hash + 1).toInt(&numeric);
+        const int ordinal = target.mid(hash + 1).toInt(&numeric);
         if (!numeric || ordinal < 1) {
             *error = QStringLiteral("--fault %1: expected ROUTE#N with N from 1").arg(faultText);
             return false;
         }
+        key += u'#' + QString::number(ordinal);
     }
     if (colon < 0) {
         *error = QStringLiteral("--fault %1: missing \":KIND\"").arg(faultText);

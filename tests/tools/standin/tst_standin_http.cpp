@@ -267,6 +267,9 @@ void TestStandinHttp::faults_data()
     QTest::addRow("the first request of the route")
         << QStringList{"ajout#1:body={\"OK\":false}"} << Ajout << E::NoError << 200
         << QByteArray("{\"OK\":false}");
+    QTest::addRow("the first request, written with a leading zero")
+        << QStringList{"ajout#01:body={\"OK\":false}"} << Ajout << E::NoError << 200
+        << QByteArray("{\"OK\":false}");
     QTest::addRow("a later request leaves the first untouched")
         << QStringList{"ajout#2:drop"} << Ajout << E::NoError << 200 << QByteArray();
     QTest::addRow("one request's status over the route's")
