@@ -1,5 +1,7 @@
 #include "updates/UpdateAlerts.h"
 
+#include "platform/AppIdentity.h"
+
 namespace veltrane::UpdateAlerts {
 
 Alert offer(const UpdateInfo &info)
@@ -7,7 +9,7 @@ Alert offer(const UpdateInfo &info)
     Alert alert;
     alert.style = Alert::Style::Information;
     alert.title = QStringLiteral("Mise à jour disponible");
-    alert.text = QStringLiteral("VT Redezoduv Safari ") + info.version +
+    alert.text = AppIdentity::name() + u' ' + info.version +
                  QStringLiteral(" est disponible.");
     if (info.notes)
         alert.text += QStringLiteral("\n\n") + *info.notes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace veltrane {
 
 class Announcer;
@@ -17,6 +19,12 @@ struct PanelServices
     Announcer *announcer = nullptr;
     // The timers of the short feedback texts; none means real timers.
     FeedbackTimers *timers = nullptr;
+
+    // The client given, or the application's own.
+    VeltraService &serviceOrShared() const;
+    // Plays the cue where there is a sound output.
+    void play(const QString &cue) const;
+    FeedbackTimers &feedbackTimers() const;
 };
 
 } // namespace veltrane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "service/FormEncoding.h"
-#include "service/Preferences.h"
 #include "service/VeltraService.h"
 
 #include <QStringList>
@@ -17,13 +16,6 @@ namespace veltrane::test {
 inline std::unique_ptr<VeltraService> serviceAt(const QUrl &url)
 {
     return std::make_unique<VeltraService>(url, url, url);
-}
-
-inline void forgetSession()
-{
-    for (const char *key : {Preferences::SessionToken, Preferences::UserName,
-                            Preferences::NbReferences, Preferences::NbDovadagraphies})
-        Preferences::store().remove(QLatin1String(key));
 }
 
 // A coroutine with its inputs as parameters (copied into its frame), so nothing it uses dies

@@ -113,7 +113,6 @@ private:
 void TestDOIImportFlow::initTestCase()
 {
     test::isolatePreferences();
-    test::forgetSession();
     QVERIFY(m_standin.start());
 }
 

@@ -26,7 +26,7 @@ class TestDOIImportPanels : public QObject
 private slots:
     void init();
     void cleanup();
-    void entryLooksAsSpecified();
+    void entryFieldAndLabels();
     void entryTriggers_data();
     void entryTriggers();
     void cancelHandsOnTheEmptyText_data();
@@ -62,7 +62,7 @@ void TestDOIImportPanels::presentAndWait(QWidget *panel)
         qWarning("the panel window did not become active");
 }
 
-void TestDOIImportPanels::entryLooksAsSpecified()
+void TestDOIImportPanels::entryFieldAndLabels()
 {
     auto *view = new ManualDOIView([this](const QString &doi) { m_handedOn.append(doi); });
     presentAndWait(view);

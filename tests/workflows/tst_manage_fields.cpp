@@ -63,7 +63,6 @@ private:
 void TestManageFields::initTestCase()
 {
     test::isolatePreferences();
-    test::forgetSession();
     m_standin = std::make_unique<test::StandinProcess>();
     QString error;
     QVERIFY2(m_standin->start({}, &error), qPrintable(error));

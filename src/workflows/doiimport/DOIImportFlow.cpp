@@ -1,6 +1,5 @@
 #include "workflows/doiimport/DOIImportFlow.h"
 
-#include "platform/SoundCue.h"
 #include "service/ErrorText.h"
 #include "service/VeltraService.h"
 
@@ -13,11 +12,6 @@ namespace veltrane {
 namespace {
 
 Q_LOGGING_CATEGORY(lcDOIImport, "veltrane.workflows.doiimport", QtWarningMsg)
-
-template <typename T> QList<T> listOf(const QSet<T> &set)
-{
-    return QList<T>(set.cbegin(), set.cend());
-}
 
 } // namespace
 
@@ -56,7 +50,7 @@ void DOIImportFlow::save(const QSet<QString> &groupIds, const QSet<QString> &dov
     const auto *confirmation = std::get_if<Confirmation>(&m_phase);
     if (!confirmation)
         return;
-    setPhase(Importing{confirmation->doi, confirmation->csl, listOf(groupIds), listOf(dovadaIds)});
+    setPhase(Importing{confirmation->doi, confirmation->csl, groupIds.values(), dovadaIds.values()});
 }
 
 void DOIImportFlow::retry()
@@ -98,7 +92,7 @@ QCoro::Task<> DOIImportFlow::fetch(QString doi)
 {
     const quint64 generation = m_generation;
     const QPointer<DOIImportFlow> self(this);
-    VeltraService &service = this->service();
+    VeltraService &service = m_services.serviceOrShared();
 
     // The three start together so that the confirmation waits for the slowest, not the sum.
     QCoro::Task<QString> cslTask = service.fetchCSL(doi);
@@ -137,7 +131,7 @@ QCoro::Task<> DOIImportFlow::fetch(QString doi)
         co_return;
     const bool isDuplicate = existing.has_value();
     if (isDuplicate)
-        self->play(QStringLiteral("Son_Erreur"));
+        self->m_services.play(QStringLiteral("Son_Erreur"));
 
     std::optional<QJsonObject> csl;
     const QJsonDocument document = QJsonDocument::fromJson(cslText.toUtf8());
@@ -153,7 +147,7 @@ QCoro::Task<> DOIImportFlow::doImport(QString doi, std::optional<QJsonObject> cs
     const quint64 generation = m_generation;
     const QPointer<DOIImportFlow> self(this);
     // The service outlives every panel; from here on only copies and `self` are used.
-    VeltraService *service = &this->service();
+    VeltraService *service = &m_services.serviceOrShared();
 
     ImportResult result;
     try {
@@ -176,31 +170,20 @@ QCoro::Task<> DOIImportFlow::doImport(QString doi, std::optional<QJsonObject> cs
         }
         if (!self || !self->isCurrent(generation))
             co_return;
-        self->play(QStringLiteral("Son_Validation"));
+        self->m_services.play(QStringLiteral("Son_Validation"));
         self->setPhase(Managed{*result.idRef, result.ident});
         co_return;
     }
     if (!self || !self->isCurrent(generation))
         co_return;
     if (result.isDuplicate) {
-        self->play(QStringLiteral("Son_Erreur"));
+        self->m_services.play(QStringLiteral("Son_Erreur"));
         self->setPhase(Failed{duplicateText(), std::nullopt});
         co_return;
     }
     self->setPhase(Failed{result.message.isEmpty() ? QStringLiteral("Échec de l'enregistrement")
                                                    : result.message,
                           doi});
-}
-
-VeltraService &DOIImportFlow::service() const
-{
-    return m_services.service ? *m_services.service : VeltraService::shared();
-}
-
-void DOIImportFlow::play(const QString &cue) const
-{
-    if (m_services.sound)
-        m_services.sound->play(cue);
 }
 
 } // namespace veltrane

@@ -115,8 +115,6 @@ signals:
 private:
     void setPhase(Phase phase);
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
-    VeltraService &service() const;
-    void play(const QString &cue) const;
 
     PanelServices m_services;
     std::function<void()> m_onClose;

@@ -69,10 +69,6 @@ DOIImportView::DOIImportView(Content content, ImportAction onImport, std::functi
     m_groupsSection =
         new CheckboxSection(QStringLiteral("Groupes"), selectableItems(m_content.groups),
                             QStringLiteral("Aucun groupe disponible."));
-    connect(m_dovadasSection, &CheckboxSection::selectionChanged, this,
-            [this](const QSet<QString> &selection) { m_selectedDovadas = selection; });
-    connect(m_groupsSection, &CheckboxSection::selectionChanged, this,
-            [this](const QSet<QString> &selection) { m_selectedGroups = selection; });
     column->addWidget(m_dovadasSection);
     column->addSpacing(Theme::Spacing::block);
     column->addWidget(m_groupsSection);
@@ -114,7 +110,7 @@ void DOIImportView::requestImport()
 {
     if (m_content.metadataUnavailable || !m_onImport)
         return;
-    m_onImport(m_selectedGroups, m_selectedDovadas);
+    m_onImport(m_groupsSection->selection(), m_dovadasSection->selection());
 }
 
 QWidget *DOIImportView::warningLine(const QString &text, const QString &spoken)

@@ -59,8 +59,6 @@ public:
     // The rows shown, in order: each only when its value is present, except the DOI.
     static QList<Row> rows(const Content &content);
 
-    QSet<QString> selectedGroups() const { return m_selectedGroups; }
-    QSet<QString> selectedDovadas() const { return m_selectedDovadas; }
     // "Enregistrer", and the window's Return.
     void requestImport();
 
@@ -78,8 +76,6 @@ private:
     Content m_content;
     ImportAction m_onImport;
     std::function<void()> m_onCancel;
-    QSet<QString> m_selectedGroups;
-    QSet<QString> m_selectedDovadas;
 
     QLabel *m_duplicateWarning = nullptr;
     QList<QWidget *> m_rowWidgets;

@@ -81,10 +81,6 @@ FileImportListPage::FileImportListPage(FileImport &model, QWidget *parent)
 
     QObject::connect(&m_model.entries(), &EntryListModel::selectedCountChanged, this,
                      &FileImportListPage::renderCounts);
-    QObject::connect(&m_model.entries(), &QAbstractItemModel::rowsInserted, this,
-                     &FileImportListPage::renderCounts);
-    QObject::connect(&m_model.entries(), &QAbstractItemModel::modelReset, this,
-                     &FileImportListPage::renderCounts);
     QObject::connect(&m_model, &FileImport::skippedFilesChanged, this,
                      &FileImportListPage::renderSkipped);
     QObject::connect(&m_model, &FileImport::listsLoaded, this,

@@ -2,7 +2,6 @@
 // outlives the panel.
 #include "workflows/fileimport/FileImport.h"
 
-#include "platform/SoundCue.h"
 #include "readers/RefRow.h"
 #include "service/ErrorText.h"
 #include "service/VeltraService.h"
@@ -80,12 +79,10 @@ QCoro::Task<> FileImport::execute(RunPlan plan, PanelServices services, QPointer
 
     if (model)
         model->finishRun(counts);
-    if (services.sound) {
-        if (counts.duplicates >= 1)
-            services.sound->play(QStringLiteral("Son_Erreur"));
-        if (counts.imported >= 1)
-            services.sound->play(QStringLiteral("Son_Validation"));
-    }
+    if (counts.duplicates >= 1)
+        services.play(QStringLiteral("Son_Erreur"));
+    if (counts.imported >= 1)
+        services.play(QStringLiteral("Son_Validation"));
 }
 
 } // namespace veltrane

@@ -1,6 +1,5 @@
 #include "workflows/shared/ManageFieldsModel.h"
 
-#include "platform/SoundCue.h"
 #include "service/VeltraService.h"
 #include "workflows/shared/FeedbackTimers.h"
 
@@ -26,7 +25,7 @@ QString ManageFieldsModel::copySpokenName() const
 
 void ManageFieldsModel::markCopied()
 {
-    play(QStringLiteral("Son_Copier"));
+    m_services.play(QStringLiteral("Son_Copier"));
     m_copied = true;
     emit changed();
     // Each copy has its own timer: a second copy does not extend the first one's feedback.
@@ -39,7 +38,7 @@ void ManageFieldsModel::markCopied()
 QCoro::Task<> ManageFieldsModel::saveNote()
 {
     const QPointer<ManageFieldsModel> self(this);
-    VeltraService &service = m_services.service ? *m_services.service : VeltraService::shared();
+    VeltraService &service = m_services.serviceOrShared();
     bool saved = false;
     try {
         saved = co_await service.updateNote(m_idRef, m_note);
@@ -53,22 +52,16 @@ QCoro::Task<> ManageFieldsModel::saveNote()
     emit self->changed();
     if (!saved)
         co_return;
-    self->play(QStringLiteral("Son_Validation"));
+    self->m_services.play(QStringLiteral("Son_Validation"));
     self->timers().start(feedbackDuration, self, [model = self.data()] {
         model->m_noteSaved = false;
         emit model->changed();
     });
 }
 
-void ManageFieldsModel::play(const QString &cue)
-{
-    if (m_services.sound)
-        m_services.sound->play(cue);
-}
-
 FeedbackTimers &ManageFieldsModel::timers()
 {
-    return m_services.timers ? *m_services.timers : QtFeedbackTimers::instance();
+    return m_services.feedbackTimers();
 }
 
 } // namespace veltrane

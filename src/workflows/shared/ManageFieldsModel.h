@@ -47,7 +47,6 @@ signals:
     void changed();
 
 private:
-    void play(const QString &cue);
     FeedbackTimers &timers();
 
     qint64 m_idRef;

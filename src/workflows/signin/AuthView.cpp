@@ -92,8 +92,9 @@ void AuthView::buildContent()
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->addWidget(m_busy, 0, Qt::AlignCenter);
 
-    auto *credits = new QLabel(QStringLiteral(
-        "VT Redezoduv Safari, le compagnon de bureau de Veltrane, la dovadagraphie en ligne."));
+    auto *credits = new QLabel(
+        AppIdentity::name() +
+        QStringLiteral(", le compagnon de bureau de Veltrane, la dovadagraphie en ligne."));
     credits->setFont(Theme::Font::caption());
     credits->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::Color::secondary().name()));
     credits->setAlignment(Qt::AlignHCenter);
