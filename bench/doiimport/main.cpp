@@ -34,15 +34,19 @@ constexpr double listsMs = 200;
 constexpr double duplicateMs = 100;
 const QString doi = QStringLiteral("10.1000/vt.2021.001");
 
-// Runs the event loop until `done` holds, or 20 seconds have passed.
+// Runs the event loop until `done` holds, or 20 seconds have passed. It sleeps between events
+// as the application's loop does (with a time limit Qt would not wait at all, and a busy main
+// thread is not what a user has); a short timer wakes it to look at the limit.
 bool spinUntil(const std::function<bool()> &done)
 {
     QElapsedTimer limit;
     limit.start();
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (limit.elapsed() > 20000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

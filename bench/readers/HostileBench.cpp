@@ -18,8 +18,7 @@ struct Timing
     bool ok = false;
     double seconds = 0;
     qlonglong items = 0;
-    qlonglong inputBytes = 0; // the shape's UTF-8 size
-    double rssMB = 0;         // the child's peak, input text included
+    double rssMB = 0; // the child's peak, input text included
     QString failure;
 };
 
@@ -45,10 +44,9 @@ Timing timeInChild(const BenchSettings &settings, const HostileShape &shape, qin
         return timing;
     }
     const QList<QByteArray> fields = out.readAll().simplified().split(' ');
-    if (fields.size() == 3) {
+    if (fields.size() == 2) {
         timing.seconds = fields[0].toDouble(&timing.ok);
         timing.items = fields[1].toLongLong();
-        timing.inputBytes = fields[2].toLongLong();
     }
     if (!timing.ok)
         timing.failure = QStringLiteral("unreadable output");
@@ -81,12 +79,7 @@ int timeHostileShape(const QString &shapeId, qint64 size, int runs)
     }
     if (!known)
         return 2;
-    qlonglong inputBytes = 0;
-    const QString text = [&] {
-        const QByteArray utf8 = hostileInput(shapeId, size);
-        inputBytes = utf8.size();
-        return QString::fromUtf8(utf8);
-    }();
+    const QString text = QString::fromUtf8(hostileInput(shapeId, size));
     double best = std::numeric_limits<double>::max();
     qsizetype items = 0;
     for (int run = 0; run < runs; ++run) {
@@ -95,7 +88,7 @@ int timeHostileShape(const QString &shapeId, qint64 size, int runs)
         best = std::min(best, secondsSince(start));
         items = parsed.size();
     }
-    std::printf("%.6f %lld %lld\n", best, qlonglong(items), inputBytes);
+    std::printf("%.6f %lld\n", best, qlonglong(items));
     return 0;
 }
 

@@ -28,7 +28,7 @@ void benchHostileShapes(const BenchSettings &settings);
 void benchHostileMemory(const BenchSettings &settings);
 
 // Child mode: builds one hostile input, parses it `runs` times and prints
-// "<best seconds> <items> <input bytes>".
+// "<best seconds> <items>".
 int timeHostileShape(const QString &shapeId, qint64 size, int runs);
 
 } // namespace veltrane::bench

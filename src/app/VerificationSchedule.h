@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDateTime>
-
-#include <optional>
+#include "platform/Clock.h"
 
 namespace veltrane {
 
@@ -10,8 +8,7 @@ namespace veltrane {
 // last reply is more than five minutes old. Exactly five minutes is not "more".
 inline bool verificationDue(const std::optional<QDateTime> &lastVerifiedAt, const QDateTime &now)
 {
-    constexpr qint64 intervalMs = 300 * 1000;
-    return !lastVerifiedAt || lastVerifiedAt->msecsTo(now) > intervalMs;
+    return dueAfter(lastVerifiedAt, now, std::chrono::minutes(5));
 }
 
 } // namespace veltrane

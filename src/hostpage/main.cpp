@@ -3,7 +3,6 @@
 // only when this page opens, never by the tray application.
 #include "hostpage/ExtensionSettingsOpener.h"
 #include "hostpage/ExtensionStateReader.h"
-#include "hostpage/HostPageLog.h"
 #include "hostpage/ViewController.h"
 #include "hostpage/WebEnginePageSurface.h"
 #include "platform/ProcessStarter.h"

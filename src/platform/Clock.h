@@ -2,7 +2,18 @@
 
 #include <QDateTime>
 
+#include <chrono>
+#include <optional>
+
 namespace veltrane {
+
+// The rule of the menu's periodic checks: due when nothing happened yet or when the last time
+// lies strictly more than `interval` before `now`.
+inline bool dueAfter(const std::optional<QDateTime> &last, const QDateTime &now,
+                     std::chrono::milliseconds interval)
+{
+    return !last || last->msecsTo(now) > interval.count();
+}
 
 // The current time, behind a seam so that interval rules can be tested to the millisecond.
 class Clock

@@ -187,10 +187,8 @@ QCoro::Task<VeltraService::HttpOutcome> VeltraService::finish(QNetworkReply *sta
     // read, and it must still read as a reply that is not HTTP.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QByteArray body = reader->takeBody();
-    if (reader->end() == ReplyReader::End::TimedOut) {
-        qCDebug(lcService) << "transfer timed out";
+    if (reader->end() == ReplyReader::End::TimedOut)
         throw TransportError::timedOut();
-    }
     const bool tooLarge = reader->end() == ReplyReader::End::TooLarge;
     if (!tooLarge && isTransportFailure(*reply)) {
         qCDebug(lcService) << "transport error" << reply->error();

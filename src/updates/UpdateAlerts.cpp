@@ -9,8 +9,7 @@ Alert offer(const UpdateInfo &info)
     Alert alert;
     alert.style = Alert::Style::Information;
     alert.title = QStringLiteral("Mise à jour disponible");
-    alert.text = AppIdentity::name() + u' ' + info.version +
-                 QStringLiteral(" est disponible.");
+    alert.text = AppIdentity::name() + u' ' + info.version + QStringLiteral(" est disponible.");
     if (info.notes)
         alert.text += QStringLiteral("\n\n") + *info.notes;
     alert.buttons = {QStringLiteral("Télécharger"), QStringLiteral("Plus tard")};

@@ -52,11 +52,6 @@ QList<qint64> versionNumbers(const QString &version)
     return numbers;
 }
 
-struct LaterDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 } // namespace
 
 QUrl manifestURL()
@@ -88,11 +83,6 @@ bool isNewer(const QString &candidate, const QString &reference)
     return false;
 }
 
-QCoro::Task<std::optional<UpdateInfo>> checkForUpdate()
-{
-    co_return co_await checkForUpdate(manifestURL(), ownVersion());
-}
-
 QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(QUrl manifest, QString ownVersion)
 {
     QNetworkRequest request(manifest);
@@ -101,7 +91,8 @@ QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(QUrl manifest, QString own
     request.setTransferTimeout(ManifestTimeoutMs);
     request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(sharedNetworkAccessManager().get(request));
+    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
+        sharedNetworkAccessManager().get(request));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() != 200 || reply->error() != QNetworkReply::NoError) {

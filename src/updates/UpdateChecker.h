@@ -27,7 +27,6 @@ bool isNewer(const QString &candidate, const QString &reference);
 // The manifest when it publishes a version newer than `ownVersion`; nothing otherwise, and
 // nothing on any failure (transport, status other than 200, a body that does not decode).
 // Fetched through the shared manager, bypassing any cache, with a 60-second time-out.
-[[nodiscard]] QCoro::Task<std::optional<UpdateInfo>> checkForUpdate();
 [[nodiscard]] QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(QUrl manifest,
                                                                     QString ownVersion);
 

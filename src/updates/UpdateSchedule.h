@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDateTime>
-
-#include <optional>
+#include "platform/Clock.h"
 
 namespace veltrane {
 
@@ -10,8 +8,7 @@ namespace veltrane {
 // started more than an hour ago. Exactly an hour is not "more".
 inline bool updateCheckDue(const std::optional<QDateTime> &lastUpdateCheckAt, const QDateTime &now)
 {
-    constexpr qint64 intervalMs = 3600 * 1000;
-    return !lastUpdateCheckAt || lastUpdateCheckAt->msecsTo(now) > intervalMs;
+    return dueAfter(lastUpdateCheckAt, now, std::chrono::hours(1));
 }
 
 } // namespace veltrane

@@ -117,13 +117,16 @@ void Updater::downloadAndRunInstaller(const QUrl &url)
 
 void Updater::showProgress(const QString &fileName)
 {
+    const auto label = [fileName](qint64 received, qint64 total) {
+        return QStringLiteral("Téléchargement de ") + fileName + QStringLiteral("…\n") +
+               downloadProgressText(received, total);
+    };
     m_progress = new QProgressDialog;
     m_progress->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal: a modal progress dialog spins the event loop from inside setValue().
     m_progress->setWindowModality(Qt::NonModal);
     m_progress->setWindowTitle(QStringLiteral("Mise à jour"));
-    m_progress->setLabelText(QStringLiteral("Téléchargement de ") + fileName +
-                             QStringLiteral("…\n") + downloadProgressText(0, -1));
+    m_progress->setLabelText(label(0, -1));
     m_progress->setCancelButtonText(QStringLiteral("Annuler"));
     m_progress->setRange(0, 0);
     m_progress->setAutoClose(false);
@@ -133,15 +136,13 @@ void Updater::showProgress(const QString &fileName)
     connect(m_progress, &QProgressDialog::canceled, m_download, &InstallerDownload::cancel);
     connect(m_progress, &QProgressDialog::rejected, m_download, &InstallerDownload::cancel);
     connect(m_download, &InstallerDownload::progressed, m_progress,
-            [dialog = m_progress.data(), fileName](qint64 received, qint64 total) {
-                const int percent = downloadPercent(received, total);
-                if (percent >= 0 && dialog->maximum() != 100)
-                    dialog->setRange(0, 100);
-                if (percent >= 0)
+            [dialog = m_progress.data(), label](qint64 received, qint64 total) {
+                if (const int percent = downloadPercent(received, total); percent >= 0) {
+                    if (dialog->maximum() != 100)
+                        dialog->setRange(0, 100);
                     dialog->setValue(percent);
-                dialog->setLabelText(QStringLiteral("Téléchargement de ") + fileName +
-                                     QStringLiteral("…\n") +
-                                     downloadProgressText(received, total));
+                }
+                dialog->setLabelText(label(received, total));
             });
     m_progress->show();
     m_progress->raise();
@@ -153,10 +154,8 @@ void Updater::downloadFinished()
     InstallerDownload *download = m_download;
     m_download = nullptr;
     download->deleteLater();
-    if (m_progress) {
-        m_progress->disconnect(this);
+    if (m_progress)
         m_progress->close();
-    }
     switch (download->outcome()) {
     case InstallerDownload::Outcome::Saved:
         m_services.opener->open(QUrl::fromLocalFile(download->destination()));

@@ -172,9 +172,7 @@ void HttpConnection::respond(const HttpResponse &response)
         return;
     if (response.drop) {
         qCDebug(lcStandin) << "dropping the connection instead of answering";
-        m_awaitingResponse = false;
-        m_buffer.clear();
-        m_socket->disconnectFromHost();
+        closeConnection();
         return;
     }
     startResponse(response, m_keepAlive ? AfterBody::KeepOpen : AfterBody::Close);
@@ -217,14 +215,23 @@ void HttpConnection::startResponse(const HttpResponse &response, AfterBody after
     pumpBody();
 }
 
+void HttpConnection::closeConnection()
+{
+    m_awaitingResponse = false;
+    m_buffer.clear();
+    m_socket->disconnectFromHost();
+}
+
 void HttpConnection::pumpBody()
 {
     if (!m_sending || !m_socket)
         return;
     while (m_outOffset < m_outEnd && m_socket->bytesToWrite() < MaxQueuedBytes) {
         const qint64 n = qMin(ChunkBytes, m_outEnd - m_outOffset);
-        m_socket->write(m_generated ? generatedBody(m_outOffset, n)
-                                    : m_outBody.mid(m_outOffset, n));
+        if (m_generated)
+            m_socket->write(generatedBody(m_outOffset, n));
+        else
+            m_socket->write(m_outBody.constData() + m_outOffset, n);
         m_outOffset += n;
     }
     if (m_outOffset < m_outEnd)
@@ -237,9 +244,7 @@ void HttpConnection::pumpBody()
         qCDebug(lcStandin) << "holding the connection after" << m_outOffset << "body bytes";
         return;
     case AfterBody::Close:
-        m_awaitingResponse = false;
-        m_buffer.clear();
-        m_socket->disconnectFromHost();
+        closeConnection();
         return;
     case AfterBody::KeepOpen:
         m_awaitingResponse = false;

@@ -32,6 +32,8 @@ private:
     void failAndClose(int status);
     void startResponse(const HttpResponse &response, AfterBody after);
     void pumpBody();
+    // Forgets what was read and closes once the socket has sent what it holds.
+    void closeConnection();
 
     QPointer<QTcpSocket> m_socket;
     QByteArray m_buffer;
