@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     RecordingAnnouncer announcer;
     RecordingDesktopOpener opener;
     ManualClock clock;
-    PanelOpener panels({&ImportWindowManager::shared(), &service, &sound, &announcer});
+    PanelOpener panels({&ImportWindowManager::shared(), {&service, &sound, &announcer}});
     AppDelegate::Services services;
     services.service = &service;
     services.sound = &sound;

@@ -111,7 +111,7 @@ int runMenubarApp(int argc, char **argv)
     services.clock = &clock;
     services.updater = &updater;
     PanelOpener panels(
-        {&ImportWindowManager::shared(), &VeltraService::shared(), &sound, &announcer});
+        {&ImportWindowManager::shared(), {&VeltraService::shared(), &sound, &announcer}});
     services.showSignIn = [&panels](std::function<void()> afterSignIn) {
         panels.showAuth(std::move(afterSignIn));
     };

@@ -12,10 +12,9 @@
 
 namespace veltrane {
 
-PanelOpener::PanelOpener(Services services, QObject *parent)
-    : QObject(parent), m_services(services)
+PanelOpener::PanelOpener(Services services, QObject *parent) : QObject(parent), m_services(services)
 {
-    Q_ASSERT(m_services.windows && m_services.service);
+    Q_ASSERT(m_services.windows && m_services.panel.service);
     connect(&LoginStateNotifier::instance(), &LoginStateNotifier::VeltraLoginStateChanged, this,
             &PanelOpener::closeSignInPanelOnceSignedIn);
 }
@@ -29,7 +28,7 @@ void PanelOpener::showAuth(std::function<void()> afterSignIn)
         if (after)
             after();
     };
-    windows.present(new AuthView(std::move(onSuccess), m_services.service));
+    windows.present(new AuthView(std::move(onSuccess), m_services.panel.service));
     qCInfo(lcApp) << "sign-in panel shown";
 }
 
@@ -37,23 +36,21 @@ void PanelOpener::showDOIImport(std::optional<QString> doi)
 {
     ImportWindowManager &windows = *m_services.windows;
     windows.closeCurrent();
-    const PanelServices services{m_services.service, m_services.sound, m_services.announcer};
-    windows.present(new DOIImportFlowView(services, windows.closeAction(), std::move(doi)));
+    windows.present(new DOIImportFlowView(m_services.panel, windows.closeAction(), std::move(doi)));
 }
 
 void PanelOpener::showFileImport()
 {
     ImportWindowManager &windows = *m_services.windows;
     windows.closeCurrent();
-    windows.present(new FileImportView(
-        PanelServices{m_services.service, m_services.sound, m_services.announcer}));
+    windows.present(new FileImportView(m_services.panel));
 }
 
 // A sign-in that succeeds in one panel while the user opened another one leaves that other
 // panel asking for a password although the user is connected; it has nothing left to do.
 void PanelOpener::closeSignInPanelOnceSignedIn()
 {
-    if (!m_services.service->account().isLoggedIn())
+    if (!m_services.panel.service->account().isLoggedIn())
         return;
     ClosableWindow *window = m_services.windows->window();
     if (window && window->isVisible() && qobject_cast<AuthView *>(window->content()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workflows/PanelServices.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,10 +11,7 @@
 
 namespace veltrane {
 
-class Announcer;
 class ImportWindowManager;
-class SoundCue;
-class VeltraService;
 
 // The one place that opens panels. Each operation closes the current panel window and presents
 // a new panel in the shared window manager.
@@ -24,9 +23,8 @@ public:
     struct Services
     {
         ImportWindowManager *windows = nullptr;
-        VeltraService *service = nullptr;
-        SoundCue *sound = nullptr;
-        Announcer *announcer = nullptr;
+        // What every panel is handed; its service is required here.
+        PanelServices panel;
     };
 
     explicit PanelOpener(Services services, QObject *parent = nullptr);
@@ -38,8 +36,6 @@ public:
     void showDOIImport(std::optional<QString> doi);
     // The file import panel, in its initial state.
     void showFileImport();
-
-    const Services &services() const { return m_services; }
 
 private:
     void closeSignInPanelOnceSignedIn();

@@ -60,7 +60,7 @@ struct DelegateRig
     // open the real panels.
     explicit DelegateRig(VeltraService *service, bool realSignInPanel = false,
                          bool realDOIPanel = true)
-        : panels({&ImportWindowManager::shared(), service, &sound, &announcer})
+        : panels({&ImportWindowManager::shared(), {service, &sound, &announcer}})
     {
         AppDelegate::Services s;
         s.service = service;

@@ -46,22 +46,9 @@ void TestFileImportJourney::menuItemToSavedReferences()
     signInDemo(&service, &signedIn);
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 15000);
 
-    RecordingSoundCue sound;
-    RecordingAnnouncer announcer;
-    RecordingDesktopOpener opener;
-    ManualClock clock;
+    DelegateRig rig(&service);
     ImportWindowManager &windows = ImportWindowManager::shared();
-    PanelOpener panels({&windows, &service, &sound, &announcer});
-    AppDelegate::Services services;
-    services.service = &service;
-    services.sound = &sound;
-    services.announcer = &announcer;
-    services.opener = &opener;
-    services.clock = &clock;
-    services.showFileImport = [&panels] { panels.showFileImport(); };
-    AppDelegate delegate(std::move(services));
-
-    delegate.activate(MenuEntry::Role::FileImport);
+    rig.delegate->activate(MenuEntry::Role::FileImport);
     QTRY_VERIFY(windows.window() && windows.window()->isVisible());
     auto *view = qobject_cast<FileImportView *>(windows.window()->content());
     QVERIFY(view);
@@ -99,7 +86,7 @@ void TestFileImportJourney::menuItemToSavedReferences()
         QVERIFY(field->noteEditor()->isVisibleTo(done));
         QVERIFY(field->copyButton() && field->copyButton()->text().startsWith(u'['));
     }
-    QCOMPARE(sound.played(), QStringList{"Son_Validation"});
+    QCOMPARE(rig.sound.played(), QStringList{"Son_Validation"});
     QCOMPARE(standin.requestCount("POST /Ajax/VTReferenceAjout.php"), 4);
     const QStringList groupLines = standin.requests().filter("POST /Ajax/VTGroupeLigneAjout.php");
     QCOMPARE(groupLines.size(), 4);

@@ -43,7 +43,7 @@ void TestPanelOpener::init()
 {
     clearSession();
     m_panels = std::make_unique<PanelOpener>(
-        PanelOpener::Services{&ImportWindowManager::shared(), m_service.get()});
+        PanelOpener::Services{&ImportWindowManager::shared(), {m_service.get()}});
 }
 
 void TestPanelOpener::cleanup()

@@ -169,14 +169,9 @@ void TestDOIImportRules::confirmationRows()
 {
     QFETCH(QByteArray, csl);
     QFETCH(QList<DOIImportView::Row>, expected);
-    const auto record = item(csl.constData());
-    DOIImportView::Content content;
-    content.doi = QStringLiteral("10.1/x");
-    content.title = DOIImportFlow::cslText(record, QLatin1StringView("title"));
-    content.authors = DOIImportFlow::cslAuthors(record);
-    content.journal = DOIImportFlow::cslText(record, QLatin1StringView("container-title"));
-    content.year = DOIImportFlow::cslYear(record);
-    QCOMPARE(DOIImportView::rows(content), expected);
+    const DOIImportFlow::Confirmation confirmation{
+        QStringLiteral("10.1/x"), item(csl.constData()), {}, {}, false};
+    QCOMPARE(DOIImportView::rows(DOIImportView::contentOf(confirmation)), expected);
 }
 
 void TestDOIImportRules::validate_data()

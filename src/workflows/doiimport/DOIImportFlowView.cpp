@@ -97,18 +97,8 @@ QWidget *DOIImportFlowView::makePage()
         return new ManualDOIView([flow](const QString &doi) { flow->enterDOI(doi); });
 
     if (const auto *confirmation = std::get_if<DOIImportFlow::Confirmation>(&phase)) {
-        DOIImportView::Content content;
-        content.doi = confirmation->doi;
-        content.title = DOIImportFlow::cslText(confirmation->csl, QLatin1StringView("title"));
-        content.authors = DOIImportFlow::cslAuthors(confirmation->csl);
-        content.journal =
-            DOIImportFlow::cslText(confirmation->csl, QLatin1StringView("container-title"));
-        content.year = DOIImportFlow::cslYear(confirmation->csl);
-        content.groups = confirmation->groups;
-        content.dovadas = confirmation->dovadas;
-        content.isDuplicate = confirmation->isDuplicate;
         return new DOIImportView(
-            std::move(content),
+            DOIImportView::contentOf(*confirmation),
             [flow](const QSet<QString> &groups, const QSet<QString> &dovadas) {
                 flow->save(groups, dovadas);
             },

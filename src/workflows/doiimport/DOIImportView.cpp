@@ -91,6 +91,21 @@ DOIImportView::DOIImportView(Content content, ImportAction onImport, std::functi
     windowDefaultAction(this, [this] { requestImport(); });
 }
 
+DOIImportView::Content DOIImportView::contentOf(const DOIImportFlow::Confirmation &confirmation)
+{
+    Content content;
+    content.doi = confirmation.doi;
+    content.title = DOIImportFlow::cslText(confirmation.csl, QLatin1StringView("title"));
+    content.authors = DOIImportFlow::cslAuthors(confirmation.csl);
+    content.journal =
+        DOIImportFlow::cslText(confirmation.csl, QLatin1StringView("container-title"));
+    content.year = DOIImportFlow::cslYear(confirmation.csl);
+    content.groups = confirmation.groups;
+    content.dovadas = confirmation.dovadas;
+    content.isDuplicate = confirmation.isDuplicate;
+    return content;
+}
+
 QList<DOIImportView::Row> DOIImportView::rows(const Content &content)
 {
     QList<Row> shown;

@@ -2,6 +2,7 @@
 
 #include "service/VeltraDovadagraphy.h"
 #include "service/VeltraGroup.h"
+#include "workflows/doiimport/DOIImportFlow.h"
 
 #include <QList>
 #include <QSet>
@@ -58,6 +59,8 @@ public:
 
     // The rows shown, in order: each only when its value is present, except the DOI.
     static QList<Row> rows(const Content &content);
+    // What the confirmation phase shows: its record read through the flow's CSL rules.
+    static Content contentOf(const DOIImportFlow::Confirmation &confirmation);
 
     // "Enregistrer", and the window's Return.
     void requestImport();
