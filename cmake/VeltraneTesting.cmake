@@ -1,3 +1,7 @@
+# The sanitizers' options for every test process, whatever starts it.
+set(VELTRANE_SANITIZER_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # veltrane_add_test(NAME name SOURCES ... LIBRARIES ...)
 # One QtTest executable registered with CTest, run headless with the French Qt translation
 # available and the sanitizers' options set.
@@ -13,5 +17,5 @@ function(veltrane_add_test)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_ACCESSIBILITY=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    "QT_QPA_PLATFORM=offscreen;QT_ACCESSIBILITY=1;${VELTRANE_SANITIZER_TEST_ENV}")
 endfunction()

@@ -239,6 +239,19 @@ void AppDelegate::showSignIn(std::function<void()> afterSignIn)
         m_services.showSignIn(std::move(afterSignIn));
 }
 
+void AppDelegate::openDOIImport(std::optional<QString> doi)
+{
+    if (m_services.showDOIImport)
+        m_services.showDOIImport(std::move(doi));
+}
+
+void AppDelegate::openPendingDOI(const QString &doi)
+{
+    m_pendingDOI.reset();
+    refreshMenu();
+    openDOIImport(doi);
+}
+
 void AppDelegate::applicationOpenURLs(const QStringList &urls)
 {
     for (const QString &text : urls) {
@@ -272,8 +285,7 @@ void AppDelegate::confirmDOI(const QString &doi)
     m_panelOpenedByURL = true;
     const QString cleaned = cleanDOI(doi);
     if (m_services.service->account().isLoggedIn()) {
-        if (m_services.showDOIImport)
-            m_services.showDOIImport(cleaned);
+        openDOIImport(cleaned);
         return;
     }
     // The user asked the browser to save this article: keep it, offer it in the menu, and go
@@ -293,10 +305,7 @@ void AppDelegate::openPendingDOIAfterSignIn(const QString &doi)
     // for is taken.
     if (m_pendingDOI != doi || !m_services.service->account().isLoggedIn())
         return;
-    m_pendingDOI.reset();
-    refreshMenu();
-    if (m_services.showDOIImport)
-        m_services.showDOIImport(doi);
+    openPendingDOI(doi);
 }
 
 void AppDelegate::handleOpenApp()
@@ -321,12 +330,7 @@ void AppDelegate::showDOIImport()
 {
     // The menu action returns at once; the panel opens from the event loop.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_services.showDOIImport)
-                m_services.showDOIImport(std::nullopt);
-        },
-        Qt::QueuedConnection);
+        this, [this] { openDOIImport(std::nullopt); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::confirmPendingDOI()
@@ -340,10 +344,7 @@ void AppDelegate::confirmPendingDOI()
         showSignIn();
         return;
     }
-    m_pendingDOI.reset();
-    refreshMenu();
-    if (m_services.showDOIImport)
-        m_services.showDOIImport(doi);
+    openPendingDOI(doi);
 }
 
 void AppDelegate::quit()

@@ -4,7 +4,6 @@
 #include "app/StatusFront.h"
 #include "app/StatusMenuModel.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -107,6 +106,9 @@ private:
     void playConnectionCue();
     void showSignIn(std::function<void()> afterSignIn = {});
     void openPendingDOIAfterSignIn(const QString &doi);
+    void openDOIImport(std::optional<QString> doi);
+    // Clears the pending DOI, refreshes the menu and opens the DOI panel for `doi`.
+    void openPendingDOI(const QString &doi);
     void startLaunchUpdateCheck();
     void startMenuOpeningUpdateCheck();
 

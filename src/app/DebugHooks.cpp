@@ -1,6 +1,5 @@
 #include "app/DebugHooks.h"
 
-#include "app/AppLog.h"
 #include "app/PanelOpener.h"
 #include "app/StartupTrace.h"
 #include "windows/ImportWindowManager.h"

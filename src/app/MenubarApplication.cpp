@@ -30,6 +30,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace veltrane {
@@ -46,12 +47,6 @@ QStringList positionalArguments(int argc, char **argv)
             out.append(arg);
     }
     return out;
-}
-
-QStringList withoutHookArguments(QStringList arguments)
-{
-    arguments.removeIf([](const QString &a) { return DebugHooks::isHookArgument(a); });
-    return arguments;
 }
 
 QStringList urlArguments(QStringList arguments)
@@ -153,7 +148,7 @@ int runMenubarApp(int argc, char **argv)
     DebugHooks hooks(&panels);
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      [&delegate, &hooks, &extensionPage](const QStringList &received) {
-                         if (withoutHookArguments(received) != received)
+                         if (std::ranges::any_of(received, &DebugHooks::isHookArgument))
                              hooks.handle(received);
                          else if (!extensionPage.handle(received))
                              delegate.handleLaunchArguments(received);

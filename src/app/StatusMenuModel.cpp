@@ -39,7 +39,7 @@ StatusMenuModel::StatusMenuModel(const std::optional<QString> &version)
         item(Role::Status, {}, false),
         counts,
         separator(),
-        // Reserved for a DOI received while signed out; nothing sets one yet, so it stays hidden.
+        // The DOI of a link received while signed out, offered once signed in (see refresh).
         item(Role::Pending, {}, true, true),
         item(Role::FileImport, QStringLiteral("Enregistrer une référence par son fichier")),
         item(Role::DOIImport, QStringLiteral("Enregistrer une référence par son DOI")),
@@ -48,14 +48,9 @@ StatusMenuModel::StatusMenuModel(const std::optional<QString> &version)
         separator(),
         item(Role::Contact, QStringLiteral("Contact")),
         separator(),
-        item(Role::Version, versionTitle(version), false),
+        item(Role::Version, AppIdentity::nameWithVersion(version), false),
         quit,
     };
-}
-
-QString StatusMenuModel::versionTitle(const std::optional<QString> &version)
-{
-    return AppIdentity::nameWithVersion(version);
 }
 
 QString StatusMenuModel::statusTitle(const LoginSnapshot &login)

@@ -61,7 +61,6 @@ public:
     const MenuEntry &entry(MenuEntry::Role role) const;
     const StatusIcon &icon() const { return m_icon; }
 
-    static QString versionTitle(const std::optional<QString> &version);
     static QString statusTitle(const LoginSnapshot &login);
     static QString countsTitle(qint64 references, qint64 dovadagraphies);
 

@@ -23,4 +23,9 @@ QString nameWithVersion(const std::optional<QString> &version)
     return name() + QLatin1Char(' ') + (known ? *version : QStringLiteral("—"));
 }
 
+QString nameWithVersion()
+{
+    return nameWithVersion(shortVersion());
+}
+
 } // namespace veltrane::AppIdentity

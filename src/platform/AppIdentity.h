@@ -12,5 +12,7 @@ QString name();
 std::optional<QString> shortVersion();
 // The name, a space and the version, or "—" in place of a missing or empty version.
 QString nameWithVersion(const std::optional<QString> &version);
+// The same with this build's version: the panel window's title.
+QString nameWithVersion();
 
 } // namespace veltrane::AppIdentity

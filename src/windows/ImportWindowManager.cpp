@@ -41,7 +41,7 @@ ClosableWindow *ImportWindowManager::makeWindow()
     auto *window = new ClosableWindow(this);
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    window->setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
+    window->setWindowTitle(AppIdentity::nameWithVersion());
     window->resize(panelWindowSize);
     if (m_mainMenuFactory)
         window->setMenuBar(m_mainMenuFactory());

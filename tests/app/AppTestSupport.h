@@ -53,6 +53,13 @@ inline QCoro::Task<> verifyOnce(VeltraService *service, bool *done)
     *done = true;
 }
 
+// A client of a service where nothing listens: every request is refused at once.
+inline std::unique_ptr<VeltraService> unreachableService()
+{
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:9"));
+    return std::make_unique<VeltraService>(nowhere, nowhere, nowhere);
+}
+
 // An AppDelegate wired to recording fakes, a manual clock and a service of the test's choice.
 struct DelegateRig
 {

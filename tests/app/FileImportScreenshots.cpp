@@ -81,7 +81,7 @@ struct Panel
 
     explicit Panel(const PanelServices &services)
     {
-        window.setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
+        window.setWindowTitle(AppIdentity::nameWithVersion());
         view = new FileImportView(services);
         window.setContent(view);
         window.show();

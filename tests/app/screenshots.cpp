@@ -41,7 +41,7 @@ const LoginSnapshot signedIn{true, QStringLiteral("Camille Martin"), 42, 3};
 bool renderPanel(const QDir &out, const QString &name)
 {
     ClosableWindow window;
-    window.setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
+    window.setWindowTitle(AppIdentity::nameWithVersion());
     window.setMenuBar(MainMenu::build());
     window.setContent(new AuthView([] {}));
     window.show();
@@ -95,7 +95,7 @@ bool renderDOIPhase(const QDir &out, const QString &name, VeltraService *service
                     const std::function<void(DOIImportFlowView *)> &prepare = {})
 {
     ClosableWindow window;
-    window.setWindowTitle(AppIdentity::nameWithVersion(AppIdentity::shortVersion()));
+    window.setWindowTitle(AppIdentity::nameWithVersion());
     auto *view = new DOIImportFlowView(
         {service, nullptr, nullptr}, [] {}, std::move(phase));
     window.setContent(view);

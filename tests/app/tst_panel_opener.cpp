@@ -35,8 +35,7 @@ private:
 void TestPanelOpener::initTestCase()
 {
     isolatePreferences(m_config);
-    const QUrl nowhere(QStringLiteral("http://127.0.0.1:9"));
-    m_service = std::make_unique<VeltraService>(nowhere, nowhere, nowhere);
+    m_service = unreachableService();
 }
 
 void TestPanelOpener::init()

@@ -157,9 +157,8 @@ void TestSecondLaunch::secondLaunchHandsOverItsArgumentsAndExits()
     QTemporaryDir config;
     isolatePreferences(config);
     storeSession(u"jeton"_qs);
-    const QUrl nowhere(u"http://127.0.0.1:9"_qs);
-    VeltraService service(nowhere, nowhere, nowhere);
-    DelegateRig rig(&service, false, false);
+    const auto service = unreachableService();
+    DelegateRig rig(service.get(), false, false);
     rig.delegate->setupStatusItem(nullptr);
     SingleInstance primary(m_root->filePath(u"run"_qs));
     QVERIFY(primary.tryLock());

@@ -142,9 +142,8 @@ void TestStatusFronts::quitKeyWorksInTheOpenMenu()
 
 void TestStatusFronts::menuMovesBetweenTrayAndWindow()
 {
-    const QUrl nowhere(QStringLiteral("http://127.0.0.1:9"));
-    VeltraService service(nowhere, nowhere, nowhere);
-    DelegateRig rig(&service);
+    const auto service = unreachableService();
+    DelegateRig rig(service.get());
     rig.delegate->setupStatusItem(nullptr);
 
     bool tray = true;
