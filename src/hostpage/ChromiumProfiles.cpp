@@ -70,14 +70,4 @@ ProfileState readProfile(const QString &profileFolder, const QString &extensionI
     return anyRead && !anyBroken ? ProfileState::Absent : ProfileState::Unreadable;
 }
 
-std::optional<ProfileState> read(const QString &root, const QString &extensionId)
-{
-    std::optional<ProfileState> state;
-    for (const QString &folder : profileFolders(root)) {
-        const ProfileState s = readProfile(folder, extensionId);
-        state = state ? strongerOf(*state, s) : s;
-    }
-    return state;
-}
-
 } // namespace veltrane::ChromiumProfiles

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace veltrane {
 
 // Reads the profiles of a Chromium-family browser: its user-data folder holds one folder per
@@ -22,9 +20,6 @@ QStringList profileFolders(const QString &root);
 bool entryEnabled(const QJsonObject &entry);
 
 ProfileState readProfile(const QString &profileFolder, const QString &extensionId);
-
-// The strongest state over the profiles of `root`; nullopt when it has none.
-std::optional<ProfileState> read(const QString &root, const QString &extensionId);
 
 } // namespace ChromiumProfiles
 

@@ -25,14 +25,20 @@ QList<ExtensionStateReader::Finding> ExtensionStateReader::survey() const
         const QString root = m_folders.profileRoot(browser);
         if (root.isEmpty())
             continue;
-        const QString id = extensionId(browser.family);
-        const std::optional<ProfileState> state = browser.family == BrowserFamily::Firefox
-                                                      ? FirefoxProfiles::read(root, id)
-                                                      : ChromiumProfiles::read(root, id);
-        if (!state)
+        const bool firefox = browser.family == BrowserFamily::Firefox;
+        const QStringList folders = firefox ? FirefoxProfiles::profileFolders(root)
+                                            : ChromiumProfiles::profileFolders(root);
+        if (folders.isEmpty())
             continue;
-        qCDebug(lcHostPage) << browser.name << "profiles say" << int(*state);
-        findings.append({&browser, *state});
+        const auto readProfile =
+            firefox ? &FirefoxProfiles::readProfile : &ChromiumProfiles::readProfile;
+        const QString id = extensionId(browser.family);
+        // Unreadable is the weakest state, so starting from it changes no profile's say.
+        ProfileState state = ProfileState::Unreadable;
+        for (const QString &folder : folders)
+            state = strongerOf(state, readProfile(folder, id));
+        qCDebug(lcHostPage) << browser.name << "profiles say" << int(state);
+        findings.append({&browser, state});
     }
     return findings;
 }

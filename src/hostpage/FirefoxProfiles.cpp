@@ -97,14 +97,4 @@ ProfileState readProfile(const QString &profileFolder, const QString &extensionI
     return state;
 }
 
-std::optional<ProfileState> read(const QString &root, const QString &extensionId)
-{
-    std::optional<ProfileState> state;
-    for (const QString &folder : profileFolders(root)) {
-        const ProfileState s = readProfile(folder, extensionId);
-        state = state ? strongerOf(*state, s) : s;
-    }
-    return state;
-}
-
 } // namespace veltrane::FirefoxProfiles

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace veltrane {
 
 // Reads Firefox's profiles: profiles.ini lists them, each profile's extensions.json lists its
@@ -18,9 +16,6 @@ QStringList profileFolders(const QString &root);
 
 // What one profile's extensions.json says of the add-on `extensionId`.
 ProfileState readProfile(const QString &profileFolder, const QString &extensionId);
-
-// The strongest state over the profiles of `root`; nullopt when it has none.
-std::optional<ProfileState> read(const QString &root, const QString &extensionId);
 
 } // namespace FirefoxProfiles
 

@@ -1,13 +1,13 @@
 #include "MonitorRecorder.h"
 
+#include "ChildProcess.h"
+
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <sys/prctl.h>
 
 namespace veltrane::test {
 
@@ -24,13 +24,7 @@ int sampleAt(const QByteArray &pcm, qsizetype index)
 
 MonitorRecorder::~MonitorRecorder()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process, 5000);
 }
 
 bool MonitorRecorder::start(const QProcessEnvironment &clientEnvironment, const QString &source,
@@ -45,7 +39,7 @@ bool MonitorRecorder::start(const QProcessEnvironment &clientEnvironment, const 
     env.insert(clientEnvironment);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    endWithParent(m_process);
     // A short fragment so that the samples arrive while the cue plays, not two seconds later.
     m_process.start(program, {QStringLiteral("--device=") + source, QStringLiteral("--raw"),
                               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),

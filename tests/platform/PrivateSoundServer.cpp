@@ -1,12 +1,11 @@
 #include "PrivateSoundServer.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace veltrane::test {
 
@@ -88,7 +87,7 @@ bool PrivateSoundServer::start(QString *error)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    endWithParent(m_process);
     // Root may run a per-user server too (it only warns), which is what CI machines need.
     m_process.start(program,
                     {QStringLiteral("-n"), QStringLiteral("-F"), path(QStringLiteral("server.pa")),
@@ -117,13 +116,7 @@ bool PrivateSoundServer::start(QString *error)
 
 void PrivateSoundServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process, 5000);
 }
 
 } // namespace veltrane::test

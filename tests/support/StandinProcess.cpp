@@ -1,11 +1,10 @@
 #include "StandinProcess.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace veltrane::test {
 
@@ -21,13 +20,7 @@ bool StandinProcess::available()
 
 StandinProcess::~StandinProcess()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process, 10000);
 }
 
 bool StandinProcess::start(const QStringList &arguments, QString *error)
@@ -42,7 +35,7 @@ bool StandinProcess::start(const QStringList &arguments, QString *error)
 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes must not leave its server running (nor its stderr pipe open).
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    endWithParent(m_process);
     m_process.start(program(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                            QStringLiteral("--request-log"), requestLogPath()} +
                                    arguments);
