@@ -45,12 +45,7 @@ FileImportListPage::FileImportListPage(FileImport &model, QWidget *parent)
     m_entryView->setAccessibleName(QStringLiteral("Références trouvées"));
     m_entryView->installEventFilter(this);
 
-    m_skippedLabel = new QLabel;
-    m_skippedLabel->setWordWrap(true);
-    m_skippedLabel->setFont(Theme::Font::caption());
-    m_skippedLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
-    m_skippedLabel->setTextFormat(Qt::PlainText);
+    m_skippedLabel = new SkippedFilesLabel;
 
     m_choices = new QVBoxLayout;
     m_choices->setSpacing(Theme::Spacing::block);
@@ -125,10 +120,7 @@ void FileImportListPage::renderCounts()
 
 void FileImportListPage::renderSkipped()
 {
-    const QString text = FileImport::skippedFilesText(m_model.skippedFiles());
-    m_skippedLabel->setText(text);
-    m_skippedLabel->setAccessibleName(text);
-    m_skippedLabel->setVisible(!text.isEmpty());
+    m_skippedLabel->showSkipped(m_model.skippedFiles());
 }
 
 void FileImportListPage::renderChoices()

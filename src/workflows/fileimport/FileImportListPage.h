@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workflows/fileimport/SkippedFilesLabel.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -49,7 +51,7 @@ private:
     QLabel *m_countLabel = nullptr;
     QPushButton *m_selectAllButton = nullptr;
     QListView *m_entryView = nullptr;
-    QLabel *m_skippedLabel = nullptr;
+    SkippedFilesLabel *m_skippedLabel = nullptr;
     QVBoxLayout *m_choices = nullptr;
     CheckboxSection *m_dovadaSection = nullptr;
     CheckboxSection *m_groupSection = nullptr;

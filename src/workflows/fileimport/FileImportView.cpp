@@ -24,16 +24,6 @@ namespace {
 constexpr int panelWidth = 460;
 constexpr int progressFrameMs = 50;
 
-QLabel *skippedFilesLabel()
-{
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    label->setFont(Theme::Font::caption());
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
-    return label;
-}
-
 // Starts a task that runs on by itself; the model keeps what the task needs.
 void detach(QCoro::Task<> task)
 {
@@ -91,11 +81,8 @@ FileImportView::FileImportView(PanelServices services, QWidget *parent)
                      [this] { detach(m_model->runFailedAgain()); });
     QObject::connect(m_model, &FileImport::phaseChanged, this, &FileImportView::render);
     QObject::connect(m_model, &FileImport::readingChanged, this, &FileImportView::renderReading);
-    QObject::connect(m_model, &FileImport::skippedFilesChanged, this, [this] {
-        m_failedSkippedLabel->setText(FileImport::skippedFilesText(m_model->skippedFiles()));
-        m_failedSkippedLabel->setAccessibleName(m_failedSkippedLabel->text());
-        m_failedSkippedLabel->setVisible(!m_model->skippedFiles().isEmpty());
-    });
+    QObject::connect(m_model, &FileImport::skippedFilesChanged, this,
+                     [this] { m_failedSkippedLabel->showSkipped(m_model->skippedFiles()); });
 
     // Return runs the save while the list is shown, when something is ticked.
     windowDefaultAction(m_listPage, [this] { startImport(); });
@@ -161,8 +148,7 @@ QWidget *FileImportView::buildFailedPage()
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setFont(Theme::Font::fieldValue());
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::Color::error().name()));
-    m_failedSkippedLabel = skippedFilesLabel();
-    m_failedSkippedLabel->hide();
+    m_failedSkippedLabel = new SkippedFilesLabel;
     m_retryButton = new QPushButton(QStringLiteral("Réessayer"));
     QObject::connect(m_retryButton, &QPushButton::clicked, this, [this] { m_model->retry(); });
     auto *column = new QVBoxLayout(m_failedPage);

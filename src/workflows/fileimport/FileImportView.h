@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workflows/PanelServices.h"
+#include "workflows/fileimport/SkippedFilesLabel.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -73,7 +74,7 @@ private:
     FileImportDonePage *m_donePage = nullptr;
     QWidget *m_failedPage = nullptr;
     QLabel *m_errorLabel = nullptr;
-    QLabel *m_failedSkippedLabel = nullptr;
+    SkippedFilesLabel *m_failedSkippedLabel = nullptr;
     QPushButton *m_retryButton = nullptr;
     QWidget *m_readingRow = nullptr;
     BusyIndicator *m_busy = nullptr;
