@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include "service/FormEncoding.h"
 #include "service/VeltraService.h"
 
@@ -18,23 +20,15 @@ inline std::unique_ptr<VeltraService> serviceAt(const QUrl &url)
     return std::make_unique<VeltraService>(url, url, url);
 }
 
-// A coroutine with its inputs as parameters (copied into its frame), so nothing it uses dies
-// with a temporary closure.
-inline QCoro::Task<> signInAsDemo(VeltraService *service, bool *done)
+// Signs the demo account in; false when the sign-in failed.
+inline bool signInAsDemo(VeltraService &service)
 {
-    co_await service->login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane"));
-    *done = true;
+    return !run(service.login(QStringLiteral("demo@veltrane.test"), QStringLiteral("veltrane")))
+                .error;
 }
 
 // The demo account's own reference, which it holds from the start.
 inline const QString demoSavedDoi = QStringLiteral("10.1000/vt.2018.042");
-
-inline QCoro::Task<> findIdRef(VeltraService *service, QString doi, std::optional<qint64> *idRef,
-                               bool *done)
-{
-    *idRef = co_await service->checkDuplicate(doi);
-    *done = true;
-}
 
 // The request log lines of one script, without the session parameter that ends them.
 inline QStringList requestsTo(const QStringList &log, const QString &script)

@@ -57,10 +57,7 @@ struct Standin
             return false;
         }
         service = test::serviceAt(process->url());
-        bool done = false;
-        QCoro::Task<> task = test::signInAsDemo(service.get(), &done);
-        Q_UNUSED(task)
-        return QTest::qWaitFor([&] { return done; }, slow);
+        return test::signInAsDemo(*service);
     }
     QStringList sent(const QString &script) const
     {
@@ -433,14 +430,7 @@ void TestDOIImportFlow::cancelDuringHeldFetch()
     // A request sent after the held one comes back after it: by then the cancelled fetch has
     // had its reply.
     QSignalSpy phases(&view->flow(), &Flow::phaseChanged);
-    bool probed = false;
-    auto probe = [](VeltraService *service, QString doi, bool *done) -> QCoro::Task<> {
-        co_await service->fetchCSL(doi);
-        *done = true;
-    };
-    QCoro::Task<> task = probe(standin.service.get(), newDoi, &probed);
-    Q_UNUSED(task)
-    QVERIFY(QTest::qWaitFor([&] { return probed; }, slow));
+    QVERIFY(!test::run(standin.service->fetchCSL(newDoi)).error);
     QCoreApplication::processEvents();
     QVERIFY(isIn<Flow::Entry>(view));
     QCOMPARE(phases.size(), 0);
@@ -492,14 +482,7 @@ void TestDOIImportFlow::windowClosedWhileWaiting()
         QTRY_COMPARE_WITH_TIMEOUT(standin.sent(QStringLiteral("VTDovadaLigneAjout.php")).size(), 1,
                                   slow);
     } else {
-        bool probed = false;
-        auto probe = [](VeltraService *service, QString doi, bool *done) -> QCoro::Task<> {
-            co_await service->fetchCSL(doi);
-            *done = true;
-        };
-        QCoro::Task<> task = probe(standin.service.get(), newDoi, &probed);
-        Q_UNUSED(task)
-        QVERIFY(QTest::qWaitFor([&] { return probed; }, slow));
+        QVERIFY(!test::run(standin.service->fetchCSL(newDoi)).error);
         QVERIFY(standin.sent(QStringLiteral("VTReferenceDoublon.php")).isEmpty());
     }
     QCoreApplication::processEvents();

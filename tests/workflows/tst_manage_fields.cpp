@@ -74,21 +74,13 @@ void TestManageFields::initTestCase()
 
 qint64 TestManageFields::savedIdRef(VeltraService *service)
 {
-    std::optional<qint64> idRef;
-    bool done = false;
-    QCoro::Task<> task = test::findIdRef(service, test::demoSavedDoi, &idRef, &done);
-    Q_UNUSED(task)
-    if (!QTest::qWaitFor([&] { return done; }, 15000))
-        return 0;
-    return idRef.value_or(0);
+    const auto found = test::run(service->checkDuplicate(test::demoSavedDoi));
+    return found.error ? 0 : found.value->value_or(0);
 }
 
 bool TestManageFields::signIn(VeltraService *service)
 {
-    bool done = false;
-    QCoro::Task<> task = test::signInAsDemo(service, &done);
-    Q_UNUSED(task)
-    return QTest::qWaitFor([&] { return done; }, 15000);
+    return test::signInAsDemo(*service);
 }
 
 void TestManageFields::identifierPart_data()
