@@ -6,6 +6,7 @@
 //  2. A run of ENTRIES entries (default 1000; 0 skips it) against veltrane-standin from the same folder: the
 //     panel's run beside the same saves sent straight through the client.
 #include "CorpusFormats.h"
+#include "StandinProcess.h"
 
 #include "readers/BibReader.h"
 #include "readers/ReferenceFiles.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QListView>
-#include <QProcess>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -184,19 +184,17 @@ QCoro::Task<> signIn(VeltraService *service, bool *done)
 
 bool benchRun(int count)
 {
-    const QString standin =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-standin");
-    if (!QFileInfo(standin).isExecutable()) {
-        std::printf("Run: skipped, %s is not built\n", qPrintable(standin));
+    if (!test::StandinProcess::available()) {
+        std::printf("Run: skipped, %s is not built\n", qPrintable(test::StandinProcess::program()));
         return true;
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(standin, {});
-    if (!process.waitForStarted() || !process.waitForReadyRead(20000))
+    test::StandinProcess standin;
+    QString error;
+    if (!standin.start({}, &error)) {
+        std::printf("Run: %s\n", qPrintable(error));
         return false;
-    const QByteArray line = process.readLine().trimmed();
-    const QUrl origin(QString::fromUtf8(line.mid(QByteArray("listening on ").size())));
+    }
+    const QUrl origin = standin.url();
     VeltraService service(origin, origin, origin);
     bool signedIn = false;
     signIn(&service, &signedIn);
@@ -240,8 +238,6 @@ bool benchRun(int count)
                 panelMs / count);
     std::printf("  added by the panel                   %8.3f ms per entry         (target <= 1 ms)\n",
                 (panelMs - directMs) / count);
-    process.terminate();
-    process.waitForFinished(5000);
     return true;
 }
 

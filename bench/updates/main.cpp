@@ -3,6 +3,8 @@
 // it and download the installer into a throw-away folder, and prints the time taken and how
 // much the resident memory grew meanwhile (the peak over the resident size just before the
 // check). Installers must stream to disk: the growth should stay within 16 MB.
+#include "StandinProcess.h"
+
 #include "platform/Clock.h"
 #include "platform/RecordingDesktopOpener.h"
 #include "platform/RecordingSoundCue.h"
@@ -14,13 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdio>
 
 using namespace veltrane;
@@ -58,20 +56,18 @@ int main(int argc, char **argv)
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     const qint64 bytes = megabytes * 1024 * 1024;
 
-    const QString standin = QCoreApplication::applicationDirPath() + QStringLiteral("/veltrane-standin");
-    if (!QFileInfo(standin).isExecutable()) {
-        std::printf("bench-updates: skipped, %s is not built\n", qPrintable(standin));
+    if (!test::StandinProcess::available()) {
+        std::printf("bench-updates: skipped, %s is not built\n",
+                    qPrintable(test::StandinProcess::program()));
         return 0;
     }
-    QProcess process;
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(standin, {QStringLiteral("--installer-size"), QString::number(bytes)});
-    if (!process.waitForStarted() || !process.waitForReadyRead(20000)) {
-        std::printf("bench-updates: the stand-in did not start\n");
+    test::StandinProcess standin;
+    QString error;
+    if (!standin.start({QStringLiteral("--installer-size"), QString::number(bytes)}, &error)) {
+        std::printf("bench-updates: %s\n", qPrintable(error));
         return 1;
     }
-    const QUrl service(QString::fromUtf8(process.readLine().trimmed()).section(u' ', 2));
+    const QUrl service = standin.url();
 
     QTemporaryDir folder;
     RecordingSoundCue sound;
@@ -106,8 +102,6 @@ int main(int argc, char **argv)
     const double peak = peakReset ? statusMiB("VmHWM:") : sampledPeak;
     const QString saved = opener.opened().value(0).toLocalFile();
     const qint64 size = QFileInfo(saved).size();
-    process.terminate();
-    process.waitForFinished(10000);
 
     if (saved.isEmpty() || size != bytes) {
         std::printf("bench-updates: the download did not complete (%s)\n",
