@@ -2,16 +2,13 @@
 // the browser reads commands on its fd 3 and writes replies and events on its fd 4, one JSON
 // text per message, each ended by a NUL byte. No WebSocket is needed.
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { EventEmitter } from 'node:events';
 
+import { closeChild, findExecutable } from './sandbox.mjs';
+
 export function findChromium() {
-  const candidates = process.env.VELTRANE_CHROMIUM ? [process.env.VELTRANE_CHROMIUM] : ['chromium', 'chromium-browser'];
-  for (const name of candidates) {
-    const probe = spawnSync(name, ['--version'], { encoding: 'utf8' });
-    if (probe.status === 0) return name;
-  }
-  return null;
+  return findExecutable('VELTRANE_CHROMIUM', ['chromium', 'chromium-browser']);
 }
 
 export class Chromium extends EventEmitter {
@@ -120,11 +117,6 @@ export class Chromium extends EventEmitter {
   }
 
   async close() {
-    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    const ended = new Promise((resolve) => this.child.once('exit', resolve));
-    this.send('Browser.close').catch(() => {});
-    const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
-    await ended;
-    clearTimeout(timer);
+    await closeChild(this.child, () => this.send('Browser.close'), 5000);
   }
 }

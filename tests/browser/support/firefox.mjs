@@ -2,18 +2,15 @@
 // (--remote-debugging-port): no geckodriver. Node 20 has no WebSocket client, so a small one
 // (RFC 6455 text frames, client side) is written here on node's HTTP upgrade.
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { EventEmitter } from 'node:events';
 import { request } from 'node:http';
 
+import { closeChild, findExecutable } from './sandbox.mjs';
+
 export function findFirefox() {
-  const candidates = process.env.VELTRANE_FIREFOX ? [process.env.VELTRANE_FIREFOX] : ['firefox-esr', 'firefox'];
-  for (const name of candidates) {
-    const probe = spawnSync(name, ['--version'], { encoding: 'utf8' });
-    if (probe.status === 0) return name;
-  }
-  return null;
+  return findExecutable('VELTRANE_FIREFOX', ['firefox-esr', 'firefox']);
 }
 
 class WebSocketClient extends EventEmitter {
@@ -160,11 +157,7 @@ export class Firefox {
 
   async close() {
     if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    const ended = new Promise((resolve) => this.child.once('exit', resolve));
-    this.send('browser.close').catch(() => {});
-    const timer = setTimeout(() => this.child.kill('SIGKILL'), 10000);
-    await ended;
-    clearTimeout(timer);
+    await closeChild(this.child, () => this.send('browser.close'), 10000);
     this.socket.close();
   }
 }

@@ -2,6 +2,7 @@
 // recording `xdg-open` first on PATH, so the real extension-handler's URLs land in a file
 // instead of on the user's desktop.
 
+import { spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -46,6 +47,26 @@ export function registerHost(dir, handler, allow) {
     join(dir, `${HOST_NAME}.json`),
     JSON.stringify({ name: HOST_NAME, description: 'Veltrane (test)', path: handler, type: 'stdio', ...allow }),
   );
+}
+
+// The first of `names` that runs (or the program the environment variable `envName` names);
+// null when none does.
+export function findExecutable(envName, names) {
+  for (const name of process.env[envName] ? [process.env[envName]] : names) {
+    if (spawnSync(name, ['--version'], { encoding: 'utf8' }).status === 0) return name;
+  }
+  return null;
+}
+
+// Asks a browser to close through `requestClose` and kills it when it has not ended after
+// `killAfterMs`.
+export async function closeChild(child, requestClose, killAfterMs) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  requestClose().catch(() => {});
+  const timer = setTimeout(() => child.kill('SIGKILL'), killAfterMs);
+  await ended;
+  clearTimeout(timer);
 }
 
 // Polls check until it returns something other than undefined, null or false.
