@@ -53,6 +53,14 @@ StatusMenuModel::StatusMenuModel(const std::optional<QString> &version)
     };
 }
 
+StatusIcon StatusMenuModel::iconFor(bool signedIn)
+{
+    return signedIn ? StatusIcon{QStringLiteral("books.vertical.fill"),
+                                 AppIdentity::name() + QStringLiteral(" — connecté")}
+                    : StatusIcon{QStringLiteral("books.vertical"),
+                                 AppIdentity::name() + QStringLiteral(" — non connecté")};
+}
+
 QString StatusMenuModel::statusTitle(const LoginSnapshot &login)
 {
     if (!login.loggedIn)
@@ -74,10 +82,7 @@ QString StatusMenuModel::countsTitle(qint64 references, qint64 dovadagraphies)
 void StatusMenuModel::refresh(const LoginSnapshot &login, const std::optional<QString> &pendingDOI)
 {
     const bool in = login.loggedIn;
-    m_icon = in ? StatusIcon{QStringLiteral("books.vertical.fill"),
-                             AppIdentity::name() + QStringLiteral(" — connecté")}
-                : StatusIcon{QStringLiteral("books.vertical"),
-                             AppIdentity::name() + QStringLiteral(" — non connecté")};
+    m_icon = iconFor(in);
 
     mutableEntry(Role::Status).title = statusTitle(login);
 

@@ -61,6 +61,8 @@ public:
     const MenuEntry &entry(MenuEntry::Role role) const;
     const StatusIcon &icon() const { return m_icon; }
 
+    // The status item's icon and tooltip while signed in or out.
+    static StatusIcon iconFor(bool signedIn);
     static QString statusTitle(const LoginSnapshot &login);
     static QString countsTitle(qint64 references, qint64 dovadagraphies);
 

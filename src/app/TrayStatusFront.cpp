@@ -19,7 +19,7 @@ TrayStatusFront::TrayStatusFront(QObject *parent)
 
     // An item shown without an icon makes Qt warn and some trays draw an empty slot: it gets
     // the signed-out icon until the first render says otherwise.
-    m_iconName = QStringLiteral("books.vertical");
+    m_iconName = StatusMenuModel::iconFor(false).iconName;
     m_tray = new QSystemTrayIcon(statusIcon(m_iconName), this);
     m_tray->setContextMenu(m_menu.get());
     // A left click opens the same menu: the status item has nothing else to offer.
