@@ -62,6 +62,16 @@ FileImportView::FileImportView(PanelServices services, QWidget *parent)
     m_pages->addWidget(buildImportingPage());
     m_pages->addWidget(m_donePage);
     m_pages->addWidget(buildFailedPage());
+    // A stack is as high as its highest page; the window fits the page on display instead, so
+    // the short phases do not sit above the list's empty room.
+    const auto fitCurrentPage = [pages = m_pages](int current) {
+        for (int i = 0; i < pages->count(); ++i) {
+            const auto policy = i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            pages->widget(i)->setSizePolicy(policy, policy);
+        }
+    };
+    fitCurrentPage(m_pages->currentIndex());
+    QObject::connect(m_pages, &QStackedWidget::currentChanged, m_pages, fitCurrentPage);
 
     auto *column = new QVBoxLayout(this);
     const int margin = Theme::Spacing::panelMargin;
